@@ -27,6 +27,7 @@ VOLANTIS_DECLARE_EXCEPTION(EReadError, EStreamError);
 VOLANTIS_DECLARE_EXCEPTION(EOutOfResources, Exception);
 VOLANTIS_DECLARE_EXCEPTION(EInvalidGraphic, Exception);
 VOLANTIS_DECLARE_EXCEPTION(EInvalidGraphicOperation, Exception);
+VOLANTIS_DECLARE_EXCEPTION(EWaveStreamError, Exception);
 VOLANTIS_DECLARE_EXCEPTION(EDirectXError, Exception);
 VOLANTIS_DECLARE_EXCEPTION(EDirectDrawError, EDirectXError);
 VOLANTIS_DECLARE_EXCEPTION(EDirectDrawSurfaceError, EDirectXError);
