@@ -1,0 +1,8 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+// Writes 8-bit RGB triples, rows top-down, as a PNG file; throws Exception on failure.
+void SavePng(const std::string& path, int width, int height, std::span<const std::uint8_t> rgb24);
