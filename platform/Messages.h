@@ -8,7 +8,8 @@
 // Texts with %s or %d are filled by FormatMessage; the words that fill %s live here too.
 namespace Msg {
 inline constexpr std::string_view ListIndexError = "Index of the list exceeds the range. (%d)";
-inline constexpr std::string_view ListIndexMaximum = "Der Index der Liste \xC3\xBC" "berschreitet das Maximum (%d)";
+inline constexpr std::string_view ListIndexMaximum = "Der Index der Liste \xC3\xBC"
+                                                     "berschreitet das Maximum (%d)";
 inline constexpr std::string_view ImageNotFound = "Image '%s' not found";
 inline constexpr std::string_view WaveNotFound = "Wave '%s' not found";
 inline constexpr std::string_view CannotInitialized = "%s cannot be initialized";

@@ -10,8 +10,9 @@ void SavePng(const std::string& path, int width, int height, std::span<const std
     if (width <= 0 || height <= 0 ||
         rgb24.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3)
         throw Exception("cannot write " + path + ": no picture");
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<std::uint8_t*>(rgb24.data()), width, height, 24, width * 3, SDL_PIXELFORMAT_RGB24);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgb24.data()), width, height,
+                                           24, width * 3, SDL_PIXELFORMAT_RGB24);
     if (!surface)
         throw Exception("cannot write " + path + ": " + SDL_GetError());
     const int result = IMG_SavePNG(surface, path.c_str());

@@ -18,7 +18,8 @@ constexpr TRect Bounds(std::int32_t left, std::int32_t top, std::int32_t width, 
     return {left, top, left + width, top + height};
 }
 
-// Strict overlap: each one's Left below the other's Right and each one's Top below the other's Bottom.
+// Strict overlap: each one's Left below the other's Right and each one's Top below the other's
+// Bottom.
 constexpr bool OverlapRect(const TRect& a, const TRect& b)
 {
     return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;

@@ -1,0 +1,23 @@
+#include "game/GameRun.h"
+
+#include "game/Form1.h"
+#include "platform/Application.h"
+
+#include <memory>
+
+int RunVolantis(TApplication& application, const std::function<void(TForm1&)>& onCreated)
+{
+    application.Title = "Volantis";
+    std::unique_ptr<TForm1> form;
+    try {
+        form = std::make_unique<TForm1>(application);
+    } catch (const std::exception& e) {
+        application.ShowException(e);
+        return 1;
+    }
+    if (onCreated)
+        onCreated(*form);
+    application.Run();
+    form.reset();
+    return 0;
+}

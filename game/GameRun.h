@@ -1,0 +1,11 @@
+#pragma once
+
+#include <functional>
+
+class TApplication;
+class TForm1;
+
+// The program entry shared by the game and its headless replay: create the main form (an error
+// while its stored data is read is reported and ends with exit code 1), run the loop, free the
+// form in its shutdown order. onCreated sees the form before the loop starts.
+int RunVolantis(TApplication& application, const std::function<void(TForm1&)>& onCreated = {});

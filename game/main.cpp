@@ -1,0 +1,25 @@
+// Volantis: takes no command line and reads and writes no files.
+#include "game/GameRun.h"
+#include "platform/Application.h"
+#include "platform/Clock.h"
+#include "platform/SdlWindow.h"
+
+#include <iostream>
+#include <memory>
+
+int main()
+{
+    std::unique_ptr<TSdlWindow> window;
+    try {
+        window = std::make_unique<TSdlWindow>();
+    } catch (const std::exception& e) {
+        std::cerr << "volantis: " << e.what() << '\n';
+        return 1;
+    }
+    TSystemClock clock;
+    TPlatform platform;
+    platform.Window = window.get();
+    platform.Clock = &clock;
+    TApplication application(platform);
+    return RunVolantis(application);
+}

@@ -1,0 +1,180 @@
+#include "platform/DXDraw.h"
+
+#include "platform/Application.h"
+#include "platform/Exception.h"
+#include "platform/Messages.h"
+#include "platform/WindowBackend.h"
+
+#include <algorithm>
+
+TDXDraw::TDXDraw(TComponent* owner) : TComponent(owner), form_(FindOwnerForm(this))
+{
+    if (!form_)
+        form_ = dynamic_cast<TDXForm*>(owner);
+    if (form_)
+        form_->AddWindowWatcher(this);
+}
+
+TDXDraw::~TDXDraw()
+{
+    Finalize();
+    NotifyEventList(dnDestroying);
+    if (form_)
+        form_->RemoveWindowWatcher(this);
+}
+
+TDXDrawOptions TDXDraw::NowOptions() const
+{
+    TDXDrawOptions o = Options;
+    if (!(o & DXDrawOption(doFullScreen)))
+        o &= ~(DXDrawOption(doNoWindowChange) | DXDrawOption(doAllowReboot) |
+               DXDrawOption(doAllowPalette256) | DXDrawOption(doFlip));
+    if (!(o & DXDrawOption(do3D)))
+        o &= ~(DXDrawOption(doRetainedMode) | DXDrawOption(doHardware) |
+               DXDrawOption(doSelectDriver) | DXDrawOption(doZBuffer));
+    return o;
+}
+
+void TDXDraw::Loaded()
+{
+    if (AutoSize)
+        SetSize(Width, Height);
+}
+
+void TDXDraw::SetSize(int width, int height)
+{
+    surfaceWidth_ = width;
+    surfaceHeight_ = height;
+    NotifyEventList(dnSurfaceSize);
+}
+
+void TDXDraw::RegisterNotifyEvent(const void* client, TDXDrawNotifyEvent event)
+{
+    UnRegisterNotifyEvent(client);
+    clients_.push_back({client, event});
+    event(*this, dnSurfaceSize);
+    if (initialized_) {
+        event(*this, dnInitialize);
+        if (!initializing_)
+            event(*this, dnRestore);
+    }
+}
+
+void TDXDraw::UnRegisterNotifyEvent(const void* client)
+{
+    auto it = std::find_if(clients_.begin(), clients_.end(),
+                           [client](const Client& c) { return c.Key == client; });
+    if (it == clients_.end())
+        return;
+    TDXDrawNotifyEvent event = std::move(it->Event);
+    clients_.erase(it);
+    if (initialized_)
+        event(*this, dnFinalize);
+}
+
+void TDXDraw::NotifyEventList(TDXDrawNotifyType notify)
+{
+    // Newest registrant first; a client that leaves during the round is not called afterwards.
+    const std::vector<Client> round = clients_;
+    for (auto it = round.rbegin(); it != round.rend(); ++it) {
+        const void* key = it->Key;
+        if (std::any_of(clients_.begin(), clients_.end(),
+                        [key](const Client& c) { return c.Key == key; }))
+            it->Event(*this, notify);
+    }
+}
+
+void TDXDraw::DoEvent(const TDXForm::TNotifyEvent& event)
+{
+    if (event)
+        event(this);
+}
+
+void TDXDraw::Initialize()
+{
+    Finalize();
+    if (!form_)
+        throw EDirectDrawError(std::string(Msg::FormNotFound));
+    DoEvent(OnInitializing);
+    NotifyEventList(dnInitializing);
+    initializing_ = true;
+    try {
+        TWindowBackend& window = *form_->Application().Platform().Window;
+        if (!window.WindowCreated())
+            throw EDirectDrawError(FormatMessage(Msg::CannotMade, Msg::PrimarySurface));
+        backSurface_ = std::make_unique<TDirectDrawSurface>(surfaceWidth_, surfaceHeight_,
+                                                            window.DesktopFormat());
+        backSurface_->Fill(0);
+        initialized_ = true;
+        NotifyEventList(dnSurfaceSize);
+        NotifyEventList(dnInitialize);
+        DoEvent(OnInitialize);
+        NotifyEventList(dnInitializeSurface);
+        DoEvent(OnInitializeSurface);
+    } catch (...) {
+        initializing_ = false;
+        Finalize();
+        throw;
+    }
+    initializing_ = false;
+    Restore();
+}
+
+void TDXDraw::Restore()
+{
+    if (!initialized_ || busy_)
+        return;
+    busy_ = true;
+    try {
+        backSurface_->Fill(0);
+        NotifyEventList(dnRestore);
+        DoEvent(OnRestoreSurface);
+    } catch (...) {
+        busy_ = false;
+        throw;
+    }
+    busy_ = false;
+}
+
+void TDXDraw::Finalize()
+{
+    if (!initialized_)
+        return;
+    busy_ = true;
+    DoEvent(OnFinalizeSurface);
+    NotifyEventList(dnFinalizeSurface);
+    DoEvent(OnFinalize);
+    NotifyEventList(dnFinalize);
+    backSurface_.reset();
+    initialized_ = false;
+    busy_ = false;
+}
+
+void TDXDraw::Flip()
+{
+    if (!initialized_ || busy_ || initializing_)
+        return;
+    TPixelView frame;
+    if (!backSurface_->Lock(backSurface_->ClientRect(), frame))
+        return;
+    form_->Application().Platform().Window->Present(frame);
+    backSurface_->Unlock();
+}
+
+void TDXDraw::WindowShown()
+{
+    if (AutoInitialize && !triedOnce_) {
+        triedOnce_ = true;
+        Initialize();
+    }
+}
+
+void TDXDraw::WindowDestroying()
+{
+    Finalize();
+}
+
+void TDXDraw::WindowExposed()
+{
+    Flip();
+}

@@ -1,0 +1,183 @@
+#include "platform/SdlWindow.h"
+
+#include "platform/Exception.h"
+#include "platform/SdlKeyMap.h"
+
+#include <SDL.h>
+
+#include <iostream>
+#include <string>
+
+namespace {
+SDL_Window* Win(void* w)
+{
+    return static_cast<SDL_Window*>(w);
+}
+
+TPixelFormat FormatFromSdl(Uint32 sdlFormat)
+{
+    int bpp = 32;
+    Uint32 r = 0, g = 0, b = 0, a = 0;
+    if (!SDL_PixelFormatEnumToMasks(sdlFormat, &bpp, &r, &g, &b, &a) || bpp < 15 || !r)
+        return TPixelFormat::Rgb888();
+    if (bpp == 15)
+        bpp = 16;
+    if (bpp == 24 && SDL_BYTESPERPIXEL(sdlFormat) == 4)
+        bpp = 32;
+    return {bpp, r, g, b};
+}
+} // namespace
+
+TSdlWindow::TSdlWindow()
+{
+    // The plain framebuffer path: on machines without a GPU the accelerated window surface goes
+    // through a software OpenGL renderer that costs many times more per frame.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        throw Exception(std::string("no display can be opened (") + SDL_GetError() +
+                        "); on a machine without a screen run the game as: xvfb-run ./volantis");
+    SDL_DisplayMode mode;
+    desktop_ = SDL_GetDesktopDisplayMode(0, &mode) == 0 ? FormatFromSdl(mode.format)
+                                                        : TPixelFormat::Rgb888();
+}
+
+TSdlWindow::~TSdlWindow()
+{
+    DestroyWindow();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void TSdlWindow::CreateWindow(const TWindowSettings& s)
+{
+    if (window_)
+        return;
+    Uint32 flags = SDL_WINDOW_HIDDEN | (s.Resizable ? SDL_WINDOW_RESIZABLE : 0);
+    window_ =
+        SDL_CreateWindow(s.Caption.c_str(), s.Left, s.Top, s.ClientWidth, s.ClientHeight, flags);
+    if (!window_)
+        throw Exception(std::string("the window cannot be created: ") + SDL_GetError());
+}
+
+void TSdlWindow::ShowWindow()
+{
+    if (window_) {
+        SDL_ShowWindow(Win(window_));
+        SDL_RaiseWindow(Win(window_));
+    }
+}
+
+void TSdlWindow::HideWindow()
+{
+    if (window_)
+        SDL_HideWindow(Win(window_));
+}
+
+void TSdlWindow::DestroyWindow()
+{
+    if (wrapper_) {
+        SDL_FreeSurface(static_cast<SDL_Surface*>(wrapper_));
+        wrapper_ = nullptr;
+    }
+    if (window_) {
+        SDL_DestroyWindow(Win(window_));
+        window_ = nullptr;
+    }
+}
+
+bool TSdlWindow::Translate(const void* raw, TWindowEvent& out) const
+{
+    const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
+    switch (e.type) {
+    case SDL_QUIT:
+        out.Type = TWindowEvent::Kind::Close;
+        return true;
+    case SDL_KEYDOWN: {
+        std::uint8_t vk = VirtualKeyFromScancode(e.key.keysym.scancode);
+        if (!vk)
+            return false;
+        // Key messages name the generic Shift, Ctrl and Alt, not their left or right twin.
+        if (vk >= 0xA0 && vk <= 0xA5)
+            vk = static_cast<std::uint8_t>(0x10 + (vk - 0xA0) / 2);
+        out.Type = TWindowEvent::Kind::KeyDown;
+        out.Key = vk;
+        const Uint16 mod = e.key.keysym.mod;
+        out.Shift = static_cast<TShiftState>(((mod & KMOD_SHIFT) ? ssShift : 0) |
+                                             ((mod & KMOD_ALT) ? ssAlt : 0) |
+                                             ((mod & KMOD_CTRL) ? ssCtrl : 0));
+        return true;
+    }
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            out.Type = TWindowEvent::Kind::Activate;
+            return true;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            out.Type = TWindowEvent::Kind::Deactivate;
+            return true;
+        case SDL_WINDOWEVENT_CLOSE:
+            out.Type = TWindowEvent::Kind::Close;
+            return true;
+        case SDL_WINDOWEVENT_EXPOSED:
+            out.Type = TWindowEvent::Kind::Expose;
+            return true;
+        default:
+            return false;
+        }
+    default:
+        return false;
+    }
+}
+
+bool TSdlWindow::PollEvent(TWindowEvent& event)
+{
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        if (Translate(&e, event))
+            return true;
+    return false;
+}
+
+void TSdlWindow::WaitEvent()
+{
+    SDL_WaitEventTimeout(nullptr, 100);
+}
+
+bool TSdlWindow::IsForeground() const
+{
+    return window_ && SDL_GetKeyboardFocus() == Win(window_);
+}
+
+bool TSdlWindow::Present(const TPixelView& frame)
+{
+    if (!window_)
+        return false;
+    SDL_Surface* target = SDL_GetWindowSurface(Win(window_));
+    if (!target)
+        return false;
+    auto* wrapper = static_cast<SDL_Surface*>(wrapper_);
+    const Uint32 fmt = SDL_MasksToPixelFormatEnum(frame.Format.BitCount, frame.Format.RMask,
+                                                  frame.Format.GMask, frame.Format.BMask, 0);
+    if (!wrapper || wrapper->pixels != frame.Bits || wrapper->w != frame.Width ||
+        wrapper->h != frame.Height || wrapper->pitch != frame.Pitch ||
+        wrapper->format->format != fmt) {
+        if (wrapper)
+            SDL_FreeSurface(wrapper);
+        wrapper = SDL_CreateRGBSurfaceWithFormatFrom(frame.Bits, frame.Width, frame.Height,
+                                                     frame.Format.BitCount, frame.Pitch, fmt);
+        wrapper_ = wrapper;
+        if (!wrapper)
+            return false;
+    }
+    SDL_Rect dst{0, 0, frame.Width, frame.Height};
+    if (SDL_BlitSurface(wrapper, nullptr, target, &dst) != 0)
+        return false;
+    return SDL_UpdateWindowSurface(Win(window_)) == 0;
+}
+
+void TSdlWindow::ShowError(std::string_view caption, std::string_view text)
+{
+    const std::string c(caption), t(text);
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, c.c_str(), t.c_str(), Win(window_)) != 0)
+        std::cerr << c << ": " << t << '\n';
+}

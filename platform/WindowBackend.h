@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/PixelFormat.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Shift state of a key event, as the form's key handler receives it.
+enum TShiftFlag : std::uint8_t { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
+using TShiftState = std::uint8_t;
+
+struct TWindowEvent {
+    enum class Kind { KeyDown, Activate, Deactivate, Close, Expose };
+    Kind Type = Kind::Expose;
+    std::uint16_t Key = 0; // Windows virtual-key code for KeyDown
+    TShiftState Shift = 0;
+};
+
+struct TWindowSettings {
+    std::string Caption;
+    int Left = 0, Top = 0;
+    int ClientWidth = 0, ClientHeight = 0;
+    bool Resizable = false;
+};
+
+// The one window of the program, its events and the presentation of frames into it.
+// A real twin on SDL and a headless twin exist; game code never knows which it has.
+class TWindowBackend {
+public:
+    virtual ~TWindowBackend() = default;
+
+    // Pixel format of the desktop: the back surface and every picture surface use it.
+    virtual TPixelFormat DesktopFormat() const = 0;
+
+    virtual void CreateWindow(const TWindowSettings& settings) = 0; // created hidden
+    virtual void ShowWindow() = 0;
+    virtual void HideWindow() = 0;
+    virtual void DestroyWindow() = 0;
+    virtual bool WindowCreated() const = 0;
+
+    // One waiting event, if any; never blocks.
+    virtual bool PollEvent(TWindowEvent& event) = 0;
+    // Blocks until an event waits (used only when no idle work is wanted).
+    virtual void WaitEvent() = 0;
+
+    // Whether the window is the foreground window, that is, has the keyboard focus.
+    virtual bool IsForeground() const = 0;
+
+    // Copies a frame into the window's client area at (0, 0). False when it cannot.
+    virtual bool Present(const TPixelView& frame) = 0;
+
+    // The error box: modal where a screen exists, standard error otherwise.
+    virtual void ShowError(std::string_view caption, std::string_view text) = 0;
+};

@@ -1,0 +1,5 @@
+#pragma once
+
+#include "platform/Exception.h"
+
+VOLANTIS_DECLARE_EXCEPTION(ESpriteError, Exception);

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A scripted input for headless runs, one line per span of ticks (1-based, inclusive):
+//   A-B CODE[,CODE...]       hold these virtual-key codes
+//   A-B stick X Y            hold the first joystick's stick at this raw position (-32768..32767)
+//   A-B button N[,N...]      hold these joystick buttons (1-based)
+// Blank lines and text after '#' are ignored.
+class TInputScript {
+public:
+    static TInputScript Parse(std::string_view text); // throws std::runtime_error "line N: ..."
+
+    struct TTickInput {
+        std::array<bool, 256> Keys{};
+        bool StickHeld = false;
+        std::int32_t StickX = 0, StickY = 0;
+        std::uint32_t Buttons = 0; // bit i: button i + 1
+    };
+    // What is held during a tick.
+    TTickInput At(std::int64_t tick) const;
+
+private:
+    enum class Kind { Keys, Stick, Buttons };
+    struct Span {
+        std::int64_t First, Last;
+        Kind Type;
+        std::vector<int> Values;
+    };
+    std::vector<Span> spans_;
+};

@@ -1,0 +1,154 @@
+// volantis-replay: the game's own form, components and tick on the headless backends, driven by
+// a simulated clock that moves one timer interval per idle call, so that every idle call ticks.
+#include "game/Form1.h"
+#include "game/GameRun.h"
+#include "platform/Application.h"
+#include "platform/Clock.h"
+#include "platform/HeadlessWindow.h"
+#include "platform/PngWriter.h"
+#include "tools/replay/InputScript.h"
+#include "tools/replay/Trace.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+
+namespace {
+struct Options {
+    std::int64_t Ticks = 0;
+    std::optional<std::string> InputFile, TraceFile;
+    std::map<std::int64_t, std::string> Frames;
+    int Depth = 32;
+};
+
+[[noreturn]] void Usage(const std::string& problem)
+{
+    std::cerr << "volantis-replay: " << problem << "\n"
+              << "usage: volantis-replay --ticks N [--input FILE] [--trace FILE]"
+                 " [--frame T=FILE.png]... [--depth 16|24|32]\n";
+    std::exit(2);
+}
+
+std::int64_t ParseCount(const std::string& s, const char* what)
+{
+    try {
+        std::size_t used = 0;
+        const long long v = std::stoll(s, &used);
+        if (used == s.size() && v >= 0)
+            return v;
+    } catch (const std::exception&) {
+    }
+    Usage(std::string("bad ") + what + " '" + s + "'");
+}
+
+Options ParseOptions(int argc, char** argv)
+{
+    Options o;
+    bool haveTicks = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc)
+                Usage(arg + " needs a value");
+            return argv[++i];
+        };
+        if (arg == "--ticks") {
+            o.Ticks = ParseCount(value(), "tick count");
+            haveTicks = true;
+        } else if (arg == "--input") {
+            o.InputFile = value();
+        } else if (arg == "--trace") {
+            o.TraceFile = value();
+        } else if (arg == "--frame") {
+            const std::string v = value();
+            const auto eq = v.find('=');
+            if (eq == std::string::npos || eq + 1 == v.size())
+                Usage("--frame wants T=FILE.png");
+            o.Frames[ParseCount(v.substr(0, eq), "frame tick")] = v.substr(eq + 1);
+        } else if (arg == "--depth") {
+            const std::string v = value();
+            if (v != "16" && v != "24" && v != "32")
+                Usage("--depth is 16, 24 or 32");
+            o.Depth = std::stoi(v);
+        } else {
+            Usage("unknown argument '" + arg + "'");
+        }
+    }
+    if (!haveTicks)
+        Usage("--ticks is required");
+    return o;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const Options options = ParseOptions(argc, argv);
+    TInputScript script;
+    std::unique_ptr<std::ofstream> trace;
+    try {
+        if (options.InputFile)
+            script = TInputScript::Parse(ReadFile(*options.InputFile));
+        if (options.TraceFile) {
+            trace = std::make_unique<std::ofstream>(*options.TraceFile);
+            if (!*trace)
+                throw std::runtime_error("cannot write " + *options.TraceFile);
+            *trace << TraceHeader() << '\n';
+        }
+    } catch (const std::exception& e) {
+        Usage(e.what());
+    }
+
+    THeadlessWindow window(options.Depth);
+    TSimulatedClock clock(0, 5);
+    TPlatform platform;
+    platform.Window = &window;
+    platform.Clock = &clock;
+    TApplication application(platform);
+
+    std::int64_t tick = 0;
+    int exitCode = 0;
+    const auto started = std::chrono::steady_clock::now();
+    const int code = RunVolantis(application, [&](TForm1& form) {
+        if (options.Ticks == 0)
+            window.PushEvent({TWindowEvent::Kind::KeyDown, 27, 0});
+        form.DXTimer->AfterTimer = [&] {
+            ++tick;
+            if (trace)
+                *trace << TraceRow(form, tick) << '\n';
+            if (auto f = options.Frames.find(tick); f != options.Frames.end()) {
+                try {
+                    SavePng(f->second, window.FrameWidth(), window.FrameHeight(),
+                            window.FrameRGB());
+                } catch (const std::exception& e) {
+                    std::cerr << "volantis-replay: " << e.what() << '\n';
+                    exitCode = 1;
+                }
+            }
+            if (tick == options.Ticks)
+                window.PushEvent({TWindowEvent::Kind::KeyDown, 27, 0});
+        };
+    });
+    if (code != 0)
+        return code;
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("ticks=%lld seconds=%.3f ticks_per_second=%.0f\n", static_cast<long long>(tick),
+                seconds, seconds > 0 ? static_cast<double>(tick) / seconds : 0.0);
+    return exitCode;
+}
