@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Starts the game in a real window under Xvfb, finds the window by its title, checks that it shows
+# the sky colour, sends Escape and expects the process to end with exit code 0 within seconds.
+set -euo pipefail
+game=$1
+if [ "${2:-}" != --inside ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$game" --inside
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+inner() {
+  "$game" & pid=$!
+  wid=
+  for _ in $(seq 100); do
+    wid=$(xdotool search --name '^Volantis ALPHA !!!$' 2>/dev/null | head -1 || true)
+    [ -n "$wid" ] && break
+    sleep 0.1
+  done
+  [ -n "$wid" ] || { echo "no window titled 'Volantis ALPHA !!!'"; kill $pid; exit 1; }
+  sleep 1
+  read -r w h < <(xdotool getwindowgeometry "$wid" | awk '/Geometry/ {split($2, a, "x"); print a[1], a[2]}')
+  [ "$w" = 640 ] && [ "$h" = 480 ] || { echo "window is ${w}x${h}, not 640x480"; kill $pid; exit 1; }
+  import -window "$wid" "$work/shot.png"
+  pixel=$(convert "$work/shot.png" -format '%[pixel:p{320,240}]' info:)
+  corner=$(convert "$work/shot.png" -format '%[pixel:p{600,470}]' info:)
+  echo "centre $pixel, corner $corner"
+  case "$pixel" in *"87,111,160"*) ;; *) echo "sky colour not shown"; kill $pid; exit 1 ;; esac
+  xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+  xdotool key Escape
+  for _ in $(seq 50); do
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 $pid 2>/dev/null; then echo "still running after Escape"; kill $pid; exit 1; fi
+  wait $pid
+  echo "exit code $?"
+}
+inner

@@ -1,0 +1,181 @@
+#include "platform/Application.h"
+#include "platform/Clock.h"
+#include "platform/DXDraw.h"
+#include "platform/DXForm.h"
+#include "platform/DXTimer.h"
+#include "platform/Exception.h"
+#include "platform/HeadlessWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+const char* NoticeName(TDXDrawNotifyType n)
+{
+    static const char* names[] = {"Destroying", "Initializing", "Initialize", "InitializeSurface",
+                                  "Finalize",   "FinalizeSurface", "Restore", "SurfaceSize"};
+    return names[n];
+}
+
+struct Headless : ::testing::Test {
+    THeadlessWindow window{32};
+    TSimulatedClock clock{1000};
+    TPlatform platform{&window, &clock, nullptr, nullptr};
+    TApplication application{platform};
+    std::vector<std::string> log;
+
+    void Listen(TDXDraw& draw, const void* key, const std::string& who)
+    {
+        draw.RegisterNotifyEvent(key, [this, who](TDXDraw&, TDXDrawNotifyType n) {
+            log.push_back(who + ":" + NoticeName(n));
+        });
+    }
+};
+} // namespace
+
+TEST_F(Headless, NoticesGoNewestFirstAndRegistrationAnnouncesState)
+{
+    TDXForm form(application);
+    TDXDraw draw(&form);
+    draw.Width = 640;
+    draw.Height = 480;
+    int a = 0, b = 0;
+    Listen(draw, &a, "first");
+    Listen(draw, &b, "second");
+    EXPECT_EQ(log, (std::vector<std::string>{"first:SurfaceSize", "second:SurfaceSize"}));
+    draw.OnInitialize = [&](TComponent*) { log.push_back("OnInitialize"); };
+    draw.Loaded();
+    log.clear();
+    form.Show(); // the first showing opens the display
+    ASSERT_TRUE(draw.Initialized());
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "second:Initializing", "first:Initializing", "second:SurfaceSize",
+                       "first:SurfaceSize", "second:Initialize", "first:Initialize", "OnInitialize",
+                       "second:InitializeSurface", "first:InitializeSurface", "second:Restore",
+                       "first:Restore"}));
+
+    log.clear();
+    int late = 0;
+    Listen(draw, &late, "late");
+    EXPECT_EQ(log, (std::vector<std::string>{"late:SurfaceSize", "late:Initialize", "late:Restore"}));
+    log.clear();
+    draw.UnRegisterNotifyEvent(&late);
+    EXPECT_EQ(log, (std::vector<std::string>{"late:Finalize"}));
+
+    log.clear();
+    form.DestroyHandle();
+    EXPECT_FALSE(draw.Initialized());
+    EXPECT_EQ(log, (std::vector<std::string>{"second:FinalizeSurface", "first:FinalizeSurface",
+                                             "second:Finalize", "first:Finalize"}));
+}
+
+TEST_F(Headless, DisplayOpensOnlyOnTheFirstShowing)
+{
+    TDXForm form(application);
+    TDXDraw draw(&form);
+    draw.Width = 64;
+    draw.Height = 48;
+    draw.Loaded();
+    int opened = 0;
+    draw.OnInitialize = [&](TComponent*) { ++opened; };
+    form.Show();
+    form.Hide();
+    form.Show();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(draw.BackSurface()->Width(), 64);
+}
+
+TEST_F(Headless, ClosedDisplayMatchesNothingAndFlipsNothing)
+{
+    TDXForm form(application);
+    TDXDraw draw(&form);
+    EXPECT_EQ(draw.BackSurface(), nullptr);
+    draw.Flip();
+    EXPECT_EQ(window.PresentCount(), 0);
+}
+
+TEST_F(Headless, ErrorBoxAppendsAFullStopAfterLettersOnly)
+{
+    EXPECT_EQ(TApplication::ErrorBoxText("Image 'x' not found"), "Image 'x' not found.");
+    EXPECT_EQ(TApplication::ErrorBoxText("Bitcount in invalid (7)"), "Bitcount in invalid (7)");
+    EXPECT_EQ(TApplication::ErrorBoxText("done."), "done.");
+    EXPECT_EQ(TApplication::ErrorBoxText("a/"), "a/.");
+    EXPECT_EQ(TApplication::ErrorBoxText("a-"), "a-");
+    EXPECT_EQ(TApplication::ErrorBoxText(""), "");
+}
+
+namespace {
+struct TimerFixture : Headless {
+    std::unique_ptr<TDXForm> form;
+    std::unique_ptr<TDXTimer> timer;
+    std::vector<std::uint32_t> ticks;
+    std::vector<int> lags;
+
+    void SetUp() override
+    {
+        form = std::make_unique<TDXForm>(application);
+        timer = std::make_unique<TDXTimer>(form.get());
+        timer->SetInterval(5);
+        timer->OnTimer = [this](TComponent*, std::int32_t lag) {
+            ticks.push_back(clock.Peek());
+            lags.push_back(lag);
+        };
+        timer->Loaded();
+    }
+    void IdleAt(std::uint32_t t)
+    {
+        clock.Set(t);
+        application.Idle();
+    }
+};
+} // namespace
+
+TEST_F(TimerFixture, TicksAtMostEveryIntervalAndNeverMakesUpMissedOnes)
+{
+    ASSERT_TRUE(application.HasIdleHook());
+    IdleAt(1004); // 4 ms after start: too early
+    IdleAt(1005);
+    IdleAt(1009);
+    IdleAt(1010);
+    IdleAt(1100); // 90 ms late: one tick, lag 18
+    EXPECT_EQ(ticks, (std::vector<std::uint32_t>{1005, 1010, 1100}));
+    EXPECT_EQ(lags, (std::vector<int>{1, 1, 18}));
+}
+
+TEST_F(TimerFixture, ClockWrapAroundDoesNoHarm)
+{
+    IdleAt(0xFFFFFFFDu); // far in the "past" when unsigned: a tick, previous time reset
+    IdleAt(0xFFFFFFFFu); // 2 ms later: no tick
+    IdleAt(2);           // 5 ms after the wrap
+    EXPECT_EQ(ticks, (std::vector<std::uint32_t>{0xFFFFFFFDu, 2}));
+}
+
+TEST_F(TimerFixture, SuspendsWhileInactiveAndResumesOneIntervalAfterReactivation)
+{
+    IdleAt(1005);
+    application.SetActive(false);
+    EXPECT_FALSE(application.HasIdleHook());
+    IdleAt(2000);
+    EXPECT_EQ(ticks.size(), 1u);
+    clock.Set(3000);
+    application.SetActive(true);
+    IdleAt(3004);
+    IdleAt(3005);
+    EXPECT_EQ(ticks, (std::vector<std::uint32_t>{1005, 3005}));
+}
+
+TEST_F(TimerFixture, ErrorInATickReachesTheErrorBoxAndTicksGoOn)
+{
+    timer->OnTimer = [this](TComponent*, std::int32_t) {
+        ticks.push_back(clock.Peek());
+        throw Exception("boom");
+    };
+    IdleAt(1005);
+    IdleAt(1010);
+    EXPECT_EQ(ticks.size(), 2u);
+    ASSERT_EQ(window.Errors().size(), 2u);
+    EXPECT_EQ(window.Errors()[0], "boom.");
+}
