@@ -1,0 +1,215 @@
+#include "sprite/ImageSprite.h"
+
+#include "media/PictureCollection.h"
+#include "platform/DirectDrawSurface.h"
+#include "platform/Numeric.h"
+#include "sprite/SpriteEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+double WrapModFloat(std::int32_t a, double x)
+{
+    if (a == 0)
+        return x;
+    const double q = std::trunc(x / a);
+    // The quotient as a 64-bit integer, saturated so that huge positions stay defined.
+    const auto qi = static_cast<std::int64_t>(std::clamp(q, -9.0e18, 9.0e18));
+    double r = x - static_cast<double>(qi * a);
+    if (!(r >= 0))
+        r = a + r;
+    return r;
+}
+
+std::int32_t TImageSprite::CurrentPattern() const
+{
+    return FirstPattern + Trunc32(FramePos);
+}
+
+void TImageSprite::Advance(std::int32_t moveCount)
+{
+    FramePos += FrameSpeed * moveCount;
+    if (LoopFrames) {
+        FramePos = FrameCount > 0 ? WrapModFloat(FrameCount, FramePos) : 0;
+        return;
+    }
+    if (!(FrameCount > FramePos)) {
+        FramePos = FrameCount - 1;
+        FrameSpeed = 0;
+    }
+    if (!(FramePos >= 0)) {
+        FramePos = 0;
+        FrameSpeed = 0;
+    }
+}
+
+TRect TImageSprite::BoundsRect()
+{
+    std::int32_t x = Trunc32(WorldX());
+    std::int32_t y = Trunc32(WorldY());
+    if (ScreenWrap && Engine()) {
+        const TRect& sr = Engine()->SurfaceRect();
+        const std::int32_t spanX = sr.Right + Width, spanY = sr.Bottom + Height;
+        if (spanX > 0) {
+            x = WrapMod(x, spanX);
+            if (x > sr.Right)
+                x -= spanX;
+        }
+        if (spanY > 0) {
+            y = WrapMod(y, spanY);
+            if (y > sr.Bottom)
+                y -= spanY;
+        }
+    }
+    return Bounds(x, y, Width, Height);
+}
+
+TRect TImageSprite::DrawRect()
+{
+    TRect r = BoundsRect();
+    if (!Image)
+        return r;
+    const std::int32_t dx = (Width - Image->Width()) / 2;
+    const std::int32_t dy = (Height - Image->Height()) / 2;
+    return {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
+}
+
+void TImageSprite::Paint()
+{
+    TDirectDrawSurface* surface = Engine() ? Engine()->Surface() : nullptr;
+    if (!Image || !surface)
+        return;
+    const TRect r = DrawRect();
+    Image->Draw(*surface, r.Left, r.Top, CurrentPattern());
+}
+
+bool TImageSprite::CollidesWith(TSprite& other)
+{
+    auto* that = dynamic_cast<TImageSprite*>(&other);
+    if (!that || !PixelExact || !Image || !that->Image)
+        return true;
+    const std::int32_t p1 = CurrentPattern(), p2 = that->CurrentPattern();
+    const TRect d1 = DrawRect(), d2 = that->DrawRect();
+    return PixelsOverlap(Image->PatternSurface(p1), that->Image->PatternSurface(p2),
+                         Image->PatternRect(p1), that->Image->PatternRect(p2), d1.Left, d1.Top,
+                         d2.Left, d2.Top);
+}
+
+namespace {
+std::uint32_t ReadPixel(const std::uint8_t* p, int bitCount)
+{
+    switch (bitCount) {
+    case 8:
+        return *p;
+    case 16:
+        return static_cast<std::uint32_t>(p[0] | (p[1] << 8));
+    case 24:
+        return static_cast<std::uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16));
+    default:
+        return static_cast<std::uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)) |
+               (static_cast<std::uint32_t>(p[3]) << 24);
+    }
+}
+} // namespace
+
+bool PixelsOverlap(TDirectDrawSurface* s1, TDirectDrawSurface* s2, const TRect& r1, const TRect& r2,
+                   int x1, int y1, int x2, int y2)
+{
+    const int dx = x2 - x1, dy = y2 - y1;
+    const int w1 = r1.Width(), h1 = r1.Height(), w2 = r2.Width(), h2 = r2.Height();
+    const bool hit = OverlapRect(Bounds(0, 0, w1, h1), Bounds(dx, dy, w2, h2));
+    if (!s1 || !s2 || !hit)
+        return hit;
+
+    TRect a =
+        IntersectRect(Bounds(r1.Left + std::max(dx, 0), r1.Top + std::max(dy, 0), w1, h1), r1);
+    TRect b =
+        IntersectRect(Bounds(r2.Left + std::max(-dx, 0), r2.Top + std::max(-dy, 0), w2, h2), r2);
+    const int w = std::min(a.Width(), b.Width()), h = std::min(a.Height(), b.Height());
+    if (w <= 0 || h <= 0)
+        return false;
+    a = IntersectRect(a, Bounds(a.Left, a.Top, w, h));
+    b = IntersectRect(b, Bounds(b.Left, b.Top, w, h));
+
+    // One lock per surface; a surface shared by both patterns is locked once for both regions.
+    TPixelView v1, v2;
+    if (!s1->Lock(s1->ClientRect(), v1))
+        return false;
+    if (s2 != s1) {
+        if (!s2->Lock(s2->ClientRect(), v2)) {
+            s1->Unlock();
+            return false;
+        }
+    } else {
+        v2 = v1;
+    }
+    auto release = [&] {
+        if (s2 != s1)
+            s2->Unlock();
+        s1->Unlock();
+    };
+    if (v1.Format.BitCount != v2.Format.BitCount) {
+        release();
+        return true;
+    }
+    const int bits = v1.Format.BitCount;
+    if (bits != 8 && bits != 16 && bits != 24 && bits != 32) {
+        release();
+        return false;
+    }
+    const int bpp = bits / 8;
+    const std::uint32_t k1 = s1->ColorKey(), k2 = s2->ColorKey();
+    for (int j = 0; j < h; ++j) {
+        const std::uint8_t* p1 = v1.Row(a.Top + j) + a.Left * bpp;
+        const std::uint8_t* p2 = v2.Row(b.Top + j) + b.Left * bpp;
+        for (int i = 0; i < w; ++i, p1 += bpp, p2 += bpp) {
+            if (ReadPixel(p1, bits) != k1 && ReadPixel(p2, bits) != k2) {
+                release();
+                return true;
+            }
+        }
+    }
+    release();
+    return false;
+}
+
+TRect TImageSpriteEx::Box() const
+{
+    return Bounds(Trunc32(WorldX()), Trunc32(WorldY()), Width, Height);
+}
+
+void TImageSpriteEx::Paint()
+{
+    TDirectDrawSurface* surface = Engine() ? Engine()->Surface() : nullptr;
+    if (!Image || !surface)
+        return;
+    const TRect box = Box();
+    const std::int32_t n = CurrentPattern();
+    if ((Angle & 255) != 0) {
+        const std::int32_t cx =
+            static_cast<std::int32_t>((static_cast<std::int64_t>(box.Left) + box.Right) / 2);
+        const std::int32_t cy =
+            static_cast<std::int32_t>((static_cast<std::int64_t>(box.Top) + box.Bottom) / 2);
+        if (Alpha >= 255)
+            Image->DrawRotated(*surface, cx, cy, Width, Height, n, 0.5, 0.5, Angle);
+        else
+            Image->DrawRotatedBlended(*surface, cx, cy, Width, Height, n, 0.5, 0.5, Angle, Alpha);
+    } else if (Alpha >= 255) {
+        Image->DrawScaled(*surface, box, n);
+    } else {
+        Image->DrawBlended(*surface, box, n, Alpha);
+    }
+}
+
+TRect TImageSpriteEx::BoundsRect()
+{
+    return Engine() ? Engine()->SurfaceRect() : TRect{};
+}
+
+bool TImageSpriteEx::CollidesWith(TSprite& other)
+{
+    const TRect own = Box();
+    auto* that = dynamic_cast<TImageSpriteEx*>(&other);
+    const TRect theirs = that ? that->Box() : other.BoundsRect();
+    return OverlapRect(own, theirs);
+}
