@@ -2,6 +2,7 @@
 #include "game/GameRun.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
+#include "platform/SdlInput.h"
 #include "platform/SdlWindow.h"
 
 #include <iostream>
@@ -17,9 +18,11 @@ int main()
         return 1;
     }
     TSystemClock clock;
+    TSdlInput input;
     TPlatform platform;
     platform.Window = window.get();
     platform.Clock = &clock;
+    platform.Input = &input;
     TApplication application(platform);
     return RunVolantis(application);
 }

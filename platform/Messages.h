@@ -18,6 +18,8 @@ inline constexpr std::string_view CannotLock = "%s cannot be locked";
 inline constexpr std::string_view NotMade = "%s not made";
 inline constexpr std::string_view DLLNotLoaded = "%s not loaded";
 inline constexpr std::string_view FormNotFound = "Form not found";
+inline constexpr std::string_view InvalidKeyAssigns =
+    "Key assignment table must be 432 bytes, not %d";
 inline constexpr std::string_view SinceDirectX6 = "Necessary since DirectX 6";
 inline constexpr std::string_view NoCanvas = "Leinwand/Bild erlaubt kein Zeichnen";
 inline constexpr std::string_view InvalidDIB = "DIB is invalid";

@@ -4,6 +4,7 @@
 #include "game/GameRun.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
+#include "platform/HeadlessInput.h"
 #include "platform/HeadlessWindow.h"
 #include "platform/PngWriter.h"
 #include "tools/replay/InputScript.h"
@@ -116,9 +117,18 @@ int main(int argc, char** argv)
 
     THeadlessWindow window(options.Depth);
     TSimulatedClock clock(0, 5);
+    THeadlessInput input;
     TPlatform platform;
     platform.Window = &window;
     platform.Clock = &clock;
+    platform.Input = &input;
+    // What the script holds during a tick is in place before that tick reads it.
+    auto holdInputOf = [&](std::int64_t t) {
+        const TInputScript::TTickInput held = script.At(t);
+        input.SetKeys(held.Keys);
+        input.SetStick(held.StickX, held.StickY);
+        input.SetButtons(held.Buttons);
+    };
     TApplication application(platform);
 
     std::int64_t tick = 0;
@@ -127,8 +137,10 @@ int main(int argc, char** argv)
     const int code = RunVolantis(application, [&](TForm1& form) {
         if (options.Ticks == 0)
             window.PushEvent({TWindowEvent::Kind::KeyDown, 27, 0});
+        holdInputOf(1);
         form.DXTimer->AfterTimer = [&] {
             ++tick;
+            holdInputOf(tick + 1);
             if (trace)
                 *trace << TraceRow(form, tick) << '\n';
             if (auto f = options.Frames.find(tick); f != options.Frames.end()) {
