@@ -1,0 +1,6 @@
+#include "tools/assets/AssetMaker.h"
+
+std::string MakeFormSettings()
+{
+    return {};
+}

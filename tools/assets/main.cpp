@@ -1,0 +1,195 @@
+// volantis-assets: makes, describes and shows the media blocks the main form carries.
+#include "tools/assets/AssetMaker.h"
+
+#include "assets/EmbeddedAssets.h"
+#include "media/Dib.h"
+#include "media/Picture.h"
+#include "media/Wave.h"
+#include "platform/Exception.h"
+#include "platform/PngWriter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+constexpr const char* Usage = "usage: volantis-assets make DIR\n"
+                              "       volantis-assets info FILE...\n"
+                              "       volantis-assets png FILE OUT.png [SCALE]\n"
+                              "       volantis-assets sheet OUT.png [SCALE]\n";
+
+std::vector<std::uint8_t> ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw Exception("cannot open " + path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw Exception("cannot write " + path.string());
+}
+
+bool IsWave(std::span<const std::uint8_t> bytes)
+{
+    return bytes.size() >= 4 && std::equal(bytes.begin(), bytes.begin() + 4, "RIFF");
+}
+
+std::string Describe(std::span<const std::uint8_t> bytes)
+{
+    if (IsWave(bytes)) {
+        TWave wave;
+        wave.ReadData(bytes);
+        const auto f = wave.Format();
+        if (!f)
+            return "wave without format, " + std::to_string(wave.SampleData.size()) +
+                   " sample bytes";
+        const std::string tag =
+            f->FormatTag == TWaveFormat::Pcm ? "PCM" : "format " + std::to_string(f->FormatTag);
+        const std::size_t frames = wave.SampleData.size() / std::max<std::size_t>(f->BlockAlign, 1);
+        return "wave " + tag + " " + std::to_string(f->Channels) + " ch " +
+               std::to_string(f->SamplesPerSec) + " Hz " + std::to_string(f->BitsPerSample) +
+               " bit " + std::to_string(frames) + " frames";
+    }
+    TPicture picture;
+    picture.ReadData(bytes);
+    const TDIB* dib = picture.DIB();
+    if (!dib)
+        return "no picture (class not registered)";
+    return "TDIB " + std::to_string(dib->Width()) + "x" + std::to_string(dib->Height()) + " " +
+           std::to_string(dib->BitCount()) + " bpp";
+}
+
+// An RGB image being composed for a PNG.
+struct TSheet {
+    int Width, Height;
+    std::vector<std::uint8_t> Rgb;
+
+    TSheet(int width, int height, std::uint8_t grey)
+        : Width(width), Height(height), Rgb(static_cast<std::size_t>(width) * height * 3, grey)
+    {
+    }
+
+    void Paste(const TDIB& dib, int left, int top, int scale)
+    {
+        std::vector<std::uint32_t> px(static_cast<std::size_t>(dib.Width()) * dib.Height());
+        dib.ReadRGB(0, 0, dib.Width(), dib.Height(), px.data());
+        for (int y = 0; y < dib.Height() * scale; ++y)
+            for (int x = 0; x < dib.Width() * scale; ++x) {
+                const std::uint32_t v =
+                    px[static_cast<std::size_t>(y / scale) * dib.Width() + x / scale];
+                std::uint8_t* p = &Rgb[(static_cast<std::size_t>(top + y) * Width + left + x) * 3];
+                p[0] = static_cast<std::uint8_t>(v >> 16);
+                p[1] = static_cast<std::uint8_t>(v >> 8);
+                p[2] = static_cast<std::uint8_t>(v);
+            }
+    }
+};
+
+TDIB DecodePicture(std::span<const std::uint8_t> bytes)
+{
+    TPicture picture;
+    picture.ReadData(bytes);
+    if (!picture.DIB() || picture.Empty())
+        throw Exception("no picture to show");
+    return *picture.DIB();
+}
+
+int Scale(int argc, char** argv, int at)
+{
+    const int scale = argc > at ? std::atoi(argv[at]) : 1;
+    if (scale < 1 || scale > 64)
+        throw Exception("scale must be 1 to 64");
+    return scale;
+}
+
+int Make(const std::string& dir)
+{
+    std::filesystem::create_directories(dir);
+    for (const TAssetFile& f : MakeAssets())
+        WriteFile(std::filesystem::path(dir) / f.Name, f.Bytes);
+    return 0;
+}
+
+int Info(int argc, char** argv)
+{
+    int status = 0;
+    for (int i = 2; i < argc; ++i) {
+        try {
+            std::cout << argv[i] << ": " << Describe(ReadFile(argv[i])) << "\n";
+        } catch (const Exception& e) {
+            std::cout << argv[i] << ": error: " << e.Message() << "\n";
+            status = 1;
+        }
+    }
+    return status;
+}
+
+int Png(const std::string& file, const std::string& out, int scale)
+{
+    const TDIB dib = DecodePicture(ReadFile(file));
+    TSheet sheet(dib.Width() * scale, dib.Height() * scale, 0);
+    sheet.Paste(dib, 0, 0, scale);
+    SavePng(out, sheet.Width, sheet.Height, sheet.Rgb);
+    return 0;
+}
+
+int Sheet(const std::string& out, int scale)
+{
+    constexpr const char* names[] = {"himmel.picture",
+                                     "fokker_1_1.picture",
+                                     "schuss.picture",
+                                     "landschaft_level_3.picture",
+                                     "landschaft_level_2.picture",
+                                     "landschaft_level_1.picture"};
+    constexpr int gap = 8;
+    std::vector<TDIB> pictures;
+    int width = gap, height = 0;
+    for (const char* name : names) {
+        pictures.push_back(DecodePicture(EmbeddedFile(name)));
+        width += pictures.back().Width() * scale + gap;
+        height = std::max(height, pictures.back().Height() * scale);
+    }
+    TSheet sheet(width, height + 2 * gap, 128);
+    int x = gap;
+    for (const TDIB& dib : pictures) {
+        sheet.Paste(dib, x, gap, scale);
+        x += dib.Width() * scale + gap;
+    }
+    SavePng(out, sheet.Width, sheet.Height, sheet.Rgb);
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string command = argc > 1 ? argv[1] : "";
+    try {
+        if (command == "make" && argc == 3)
+            return Make(argv[2]);
+        if (command == "info" && argc >= 3)
+            return Info(argc, argv);
+        if (command == "png" && (argc == 4 || argc == 5))
+            return Png(argv[2], argv[3], Scale(argc, argv, 4));
+        if (command == "sheet" && (argc == 3 || argc == 4))
+            return Sheet(argv[2], Scale(argc, argv, 3));
+    } catch (const Exception& e) {
+        std::cerr << "volantis-assets: " << e.Message() << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << "volantis-assets: " << e.what() << "\n";
+        return 1;
+    }
+    std::cerr << Usage;
+    return 2;
+}
