@@ -28,6 +28,17 @@ inline constexpr std::string_view InvalidDIBPixelFormat = "PixelFormat in invali
 inline constexpr std::string_view InvalidWave = "Wave is invalid";
 inline constexpr std::string_view StreamRead = "Stream read error";
 
+// Errors in the main form's settings text: "line %d: %s" with one of the texts after it.
+inline constexpr std::string_view SettingsLine = "line %d: %s";
+inline constexpr std::string_view SettingsUnexpectedChar = "unexpected character %s";
+inline constexpr std::string_view SettingsExpected = "expected %s";
+inline constexpr std::string_view SettingsOpenString = "string not closed on its line";
+inline constexpr std::string_view SettingsNumberRange = "number out of range";
+inline constexpr std::string_view SettingsOddHex = "binary value with an odd number of hex digits";
+inline constexpr std::string_view SettingsTooDeep = "objects or collections nested too deep";
+inline constexpr std::string_view SettingsTooLarge = "settings text larger than %d bytes";
+inline constexpr std::string_view SettingsAfterEnd = "text after the last end";
+
 // Words that fill %s.
 inline constexpr std::string_view DirectDraw = "DirectDraw";
 inline constexpr std::string_view DirectSound = "DirectSound";
