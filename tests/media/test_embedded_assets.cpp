@@ -3,6 +3,7 @@
 #include "media/Dib.h"
 #include "media/Picture.h"
 #include "media/Wave.h"
+#include "platform/SettingsReader.h"
 #include "tools/assets/AssetMaker.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,11 @@ std::vector<std::uint32_t> Rgb(const TDIB& dib)
     std::vector<std::uint32_t> out(static_cast<std::size_t>(dib.Width()) * dib.Height());
     dib.ReadRGB(0, 0, dib.Width(), dib.Height(), out.data());
     return out;
+}
+
+std::uint32_t ByteReaderAt(const std::vector<std::uint8_t>& bytes, int at)
+{
+    return TByteReader::LE32(bytes.data() + at);
 }
 
 int Channel(std::uint32_t v, int shift)
@@ -246,4 +252,110 @@ TEST(EmbeddedAssets, GeneratorReproducesTheCommittedFiles)
         const auto embedded = EmbeddedFile(f.Name);
         EXPECT_TRUE(std::ranges::equal(f.Bytes, embedded));
     }
+}
+
+namespace {
+const TSettingsValue& Setting(const std::vector<TSettingsProperty>& props, std::string_view name)
+{
+    const TSettingsProperty* p = FindSettingsProperty(props, name);
+    if (!p)
+        throw std::runtime_error("missing setting " + std::string(name));
+    return p->Value;
+}
+
+std::string Ident(const TSettingsValue& v)
+{
+    return std::get<TSettingsIdent>(v).Name;
+}
+} // namespace
+
+TEST(EmbeddedAssets, SettingsCarryEveryStoredSettingOfTheForm)
+{
+    const auto bytes = EmbeddedFile("form1.settings");
+    const TSettingsObject form =
+        ReadSettings(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    EXPECT_EQ(form.Name, "Form1");
+    EXPECT_EQ(form.ClassName, "TForm1");
+    EXPECT_EQ(std::get<std::string>(Setting(form.Properties, "Caption")), "Volantis ALPHA !!!");
+    EXPECT_EQ(std::get<std::int64_t>(Setting(form.Properties, "ClientWidth")), 640);
+    EXPECT_EQ(std::get<std::int64_t>(Setting(form.Properties, "ClientHeight")), 480);
+    EXPECT_EQ(std::get<std::int64_t>(Setting(form.Properties, "Left")), 353);
+    EXPECT_EQ(std::get<std::int64_t>(Setting(form.Properties, "Top")), 189);
+    EXPECT_EQ(Ident(Setting(form.Properties, "BorderStyle")), "bsSingle");
+    EXPECT_TRUE(std::get<TSettingsSet>(Setting(form.Properties, "BorderIcons")).Elements.empty());
+    EXPECT_EQ(Ident(Setting(form.Properties, "KeyPreview")), "False");
+    EXPECT_EQ(Ident(Setting(form.Properties, "OnCreate")), "FormCreate");
+
+    const std::vector<std::pair<std::string, std::string>> components = {
+        {"DXDraw", "TDXDraw"},
+        {"DXImageList", "TDXImageList"},
+        {"DXTimer", "TDXTimer"},
+        {"DXInput", "TDXInput"},
+        {"DXSpriteEngine", "TDXSpriteEngine"},
+        {"DXWaveList1", "TDXWaveList"},
+        {"DXSound", "TDXSound"}};
+    ASSERT_EQ(form.Children.size(), components.size());
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        EXPECT_EQ(form.Children[i].Name, components[i].first);
+        EXPECT_EQ(form.Children[i].ClassName, components[i].second);
+    }
+    const auto& draw = form.Children[0].Properties;
+    EXPECT_EQ(std::get<TSettingsSet>(Setting(draw, "Options")).Elements,
+              (std::vector<std::string>{"doAllowReboot", "doCenter", "doFlip", "doRetainedMode",
+                                        "doSelectDriver"}));
+    EXPECT_EQ(std::get<std::int64_t>(Setting(draw, "Display.BitCount")), 16);
+    EXPECT_EQ(Ident(Setting(draw, "Align")), "alClient");
+
+    // The image items in stored order, each naming a block that decodes.
+    const auto& images =
+        std::get<TSettingsCollection>(Setting(form.Children[1].Properties, "Items")).Items;
+    ASSERT_EQ(images.size(), std::size(Pictures));
+    const char* names[] = {"Himmel",
+                           "Fokker 1 1",
+                           "Schuss",
+                           "Landschaft Level 3",
+                           "Landschaft Level 2",
+                           "Landschaft Level 1"};
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(std::get<std::string>(Setting(images[i].Properties, "Name")), names[i]);
+        const auto& file =
+            std::get<TSettingsBlockRef>(Setting(images[i].Properties, "Picture.Data")).FileName;
+        EXPECT_EQ(file, Pictures[i].file);
+        EXPECT_EQ(Decode(file.c_str()).Width(), Pictures[i].width);
+        EXPECT_EQ(images[i].Properties.size(), 7u);
+    }
+    EXPECT_EQ(std::get<std::int64_t>(Setting(images[1].Properties, "TransparentColor")), 10770516);
+    EXPECT_EQ(std::get<std::int64_t>(Setting(images[1].Properties, "PatternWidth")), 16);
+    EXPECT_EQ(std::get<std::int64_t>(Setting(images[2].Properties, "TransparentColor")), 454139);
+    EXPECT_EQ(Ident(Setting(images[0].Properties, "SystemMemory")), "True");
+
+    EXPECT_EQ(std::get<std::int64_t>(Setting(form.Children[2].Properties, "Interval")), 5);
+
+    const auto& input = form.Children[3].Properties;
+    const auto& assigns = std::get<TSettingsBinary>(Setting(input, "Keyboard.Assigns")).Bytes;
+    ASSERT_EQ(assigns.size(), 432u);
+    auto code = [&](int state, int k) {
+        return static_cast<int>(ByteReaderAt(assigns, state * 12 + k * 4));
+    };
+    EXPECT_EQ((std::vector<int>{code(2, 0), code(2, 1), code(2, 2)}),
+              (std::vector<int>{72, 37, 100}));
+    EXPECT_EQ((std::vector<int>{code(4, 0), code(4, 1), code(4, 2)}),
+              (std::vector<int>{90, 32, 0}));
+    EXPECT_EQ(code(12, 0), 113);
+    for (const char* list :
+         {"Keyboard.Effects.Effects", "Joystick.Effects.Effects", "Mouse.Effects.Effects"})
+        EXPECT_EQ(std::get<TSettingsBinary>(Setting(input, list)).Bytes.size(), 144u);
+    EXPECT_EQ(std::get<std::int64_t>(Setting(input, "Joystick.DeadZoneX")), 50);
+    EXPECT_EQ(Ident(Setting(input, "Mouse.Enabled")), "False");
+
+    const auto& waves =
+        std::get<TSettingsCollection>(Setting(form.Children[5].Properties, "Items")).Items;
+    ASSERT_EQ(waves.size(), 2u);
+    EXPECT_EQ(std::get<std::string>(Setting(waves[1].Properties, "Name")), "motor");
+    EXPECT_EQ(Ident(Setting(waves[1].Properties, "Looped")), "True");
+    EXPECT_EQ(std::get<TSettingsBlockRef>(Setting(waves[0].Properties, "Wave.WAVE")).FileName,
+              "mg.wave");
+    EXPECT_TRUE(
+        std::get<TSettingsSet>(Setting(form.Children[6].Properties, "Options")).Elements.empty());
 }
