@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TOpenAlOutput;
+
+enum class TSoundBackendKind {
+    Real,     // the system's default output device
+    Loopback, // a device that mixes into memory only when told to render
+    None      // no output device can be opened
+};
+
+// How the sound device reaches the outside world, chosen once at start-up. At most one output is
+// open at a time; buffers made on it keep it alive until they go.
+class TSoundBackend {
+public:
+    static constexpr int LoopbackRate = 44100;
+
+    static std::unique_ptr<TSoundBackend> CreateReal();
+    static std::unique_ptr<TSoundBackend> CreateLoopback();
+    static std::unique_ptr<TSoundBackend> CreateNone();
+
+    ~TSoundBackend();
+    TSoundBackend(const TSoundBackend&) = delete;
+    TSoundBackend& operator=(const TSoundBackend&) = delete;
+
+    TSoundBackendKind Kind() const { return kind_; }
+
+    // Opens the output; fails with EDirectSoundError "DirectSound cannot be initialized" when no
+    // device can be opened or one is open already.
+    std::shared_ptr<TOpenAlOutput> Open();
+    // Lets go of the open output; the device itself closes with the last buffer made on it.
+    void Close();
+    bool IsOpen() const { return output_ != nullptr; }
+    const std::shared_ptr<TOpenAlOutput>& Output() const { return output_; }
+
+    // Loopback: mixes the next frames of the open output (silence while none is open) and appends
+    // them, 16-bit left/right pairs at 44100 Hz, to the captured sound. Other kinds: nothing.
+    void Render(int frames);
+    const std::vector<std::int16_t>& Captured() const { return captured_; }
+    // The captured sound so far, which is then forgotten.
+    std::vector<std::int16_t> TakeCaptured();
+
+    // The pause between polls of a waiting play. On the loopback no real time passes: the sound
+    // of that many milliseconds is rendered instead, so the wait ends as it would on a device.
+    void Sleep(int milliseconds);
+
+    // Loopback: makes the open output report its buffers lost until the device restores them.
+    void SimulateLoss();
+
+private:
+    explicit TSoundBackend(TSoundBackendKind kind) : kind_(kind) {}
+
+    TSoundBackendKind kind_;
+    std::shared_ptr<TOpenAlOutput> output_;
+    std::vector<std::int16_t> captured_;
+    std::vector<float> mix_;
+    std::int64_t sleptMs_ = 0, sleptFrames_ = 0;
+};
