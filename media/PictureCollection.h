@@ -57,16 +57,18 @@ public:
     TDirectDrawSurface* PatternSurface(std::int32_t index) const;
     const std::vector<std::unique_ptr<TDirectDrawSurface>>& Surfaces() const { return surfaces_; }
 
-    void Draw(TDirectDrawSurface& dest, std::int32_t x, std::int32_t y, std::int32_t index);
-    void DrawScaled(TDirectDrawSurface& dest, const TRect& destRect, std::int32_t index);
-    void DrawBlended(TDirectDrawSurface& dest, const TRect& destRect, std::int32_t index,
-                     std::int32_t alpha);
-    void DrawRotated(TDirectDrawSurface& dest, std::int32_t x, std::int32_t y, std::int32_t width,
-                     std::int32_t height, std::int32_t index, double centerX, double centerY,
-                     std::int32_t angle);
-    void DrawRotatedBlended(TDirectDrawSurface& dest, std::int32_t x, std::int32_t y,
-                            std::int32_t width, std::int32_t height, std::int32_t index,
-                            double centerX, double centerY, std::int32_t angle, std::int32_t alpha);
+    // The five drawing operations are virtual so that a test item can record the calls.
+    virtual void Draw(TDirectDrawSurface& dest, std::int32_t x, std::int32_t y, std::int32_t index);
+    virtual void DrawScaled(TDirectDrawSurface& dest, const TRect& destRect, std::int32_t index);
+    virtual void DrawBlended(TDirectDrawSurface& dest, const TRect& destRect, std::int32_t index,
+                             std::int32_t alpha);
+    virtual void DrawRotated(TDirectDrawSurface& dest, std::int32_t x, std::int32_t y,
+                             std::int32_t width, std::int32_t height, std::int32_t index,
+                             double centerX, double centerY, std::int32_t angle);
+    virtual void DrawRotatedBlended(TDirectDrawSurface& dest, std::int32_t x, std::int32_t y,
+                                    std::int32_t width, std::int32_t height, std::int32_t index,
+                                    double centerX, double centerY, std::int32_t angle,
+                                    std::int32_t alpha);
 
     void Initialize();
     void Finalize();

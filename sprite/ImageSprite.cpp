@@ -7,23 +7,45 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 double WrapModFloat(std::int32_t a, double x)
 {
     if (a == 0)
         return x;
     const double q = std::trunc(x / a);
-    // The quotient as a 64-bit integer, saturated so that huge positions stay defined.
-    const auto qi = static_cast<std::int64_t>(std::clamp(q, -9.0e18, 9.0e18));
-    double r = x - static_cast<double>(qi * a);
+    double r;
+    if (std::fabs(q * a) < 9.0e18) {
+        r = x - static_cast<double>(static_cast<std::int64_t>(q) * a);
+    } else {
+        // Beyond the 64-bit product (or NaN): the exact remainder, never an undefined conversion.
+        r = std::fmod(x, static_cast<double>(a));
+    }
     if (!(r >= 0))
         r = a + r;
     return r;
 }
 
+namespace {
+// The position moved into -size + 1 .. edge, so that a sprite leaving one edge of the surface
+// reappears at the other; left alone when the span is not a positive 32-bit value.
+std::int32_t WrapAround(std::int32_t pos, std::int32_t edge, std::int32_t size)
+{
+    const std::int64_t span = static_cast<std::int64_t>(edge) + size;
+    if (span <= 0 || span > std::numeric_limits<std::int32_t>::max())
+        return pos;
+    const auto s = static_cast<std::int32_t>(span);
+    pos = WrapMod(pos, s);
+    return pos > edge ? pos - s : pos;
+}
+} // namespace
+
 std::int32_t TImageSprite::CurrentPattern() const
 {
-    return FirstPattern + Trunc32(FramePos);
+    // Saturated: a run far past the item's patterns just draws nothing.
+    const std::int64_t n = static_cast<std::int64_t>(FirstPattern) + Trunc32(FramePos);
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        n, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 void TImageSprite::Advance(std::int32_t moveCount)
@@ -34,7 +56,7 @@ void TImageSprite::Advance(std::int32_t moveCount)
         return;
     }
     if (!(FrameCount > FramePos)) {
-        FramePos = FrameCount - 1;
+        FramePos = FrameCount - 1.0;
         FrameSpeed = 0;
     }
     if (!(FramePos >= 0)) {
@@ -49,17 +71,8 @@ TRect TImageSprite::BoundsRect()
     std::int32_t y = Trunc32(WorldY());
     if (ScreenWrap && Engine()) {
         const TRect& sr = Engine()->SurfaceRect();
-        const std::int32_t spanX = sr.Right + Width, spanY = sr.Bottom + Height;
-        if (spanX > 0) {
-            x = WrapMod(x, spanX);
-            if (x > sr.Right)
-                x -= spanX;
-        }
-        if (spanY > 0) {
-            y = WrapMod(y, spanY);
-            if (y > sr.Bottom)
-                y -= spanY;
-        }
+        x = WrapAround(x, sr.Right, Width);
+        y = WrapAround(y, sr.Bottom, Height);
     }
     return Bounds(x, y, Width, Height);
 }
@@ -115,11 +128,15 @@ std::uint32_t ReadPixel(const std::uint8_t* p, int bitCount)
 bool PixelsOverlap(TDirectDrawSurface* s1, TDirectDrawSurface* s2, const TRect& r1, const TRect& r2,
                    int x1, int y1, int x2, int y2)
 {
-    const int dx = x2 - x1, dy = y2 - y1;
+    // The offsets in 64 bits: sprites at opposite ends of the coordinate range must not overflow.
+    const std::int64_t dx64 = static_cast<std::int64_t>(x2) - x1;
+    const std::int64_t dy64 = static_cast<std::int64_t>(y2) - y1;
     const int w1 = r1.Width(), h1 = r1.Height(), w2 = r2.Width(), h2 = r2.Height();
-    const bool hit = OverlapRect(Bounds(0, 0, w1, h1), Bounds(dx, dy, w2, h2));
+    const bool hit = 0 < dx64 + w2 && dx64 < w1 && 0 < dy64 + h2 && dy64 < h1;
     if (!s1 || !s2 || !hit)
         return hit;
+    // Overlapping pictures lie less than a picture's size apart, so the offsets fit 32 bits.
+    const int dx = static_cast<int>(dx64), dy = static_cast<int>(dy64);
 
     TRect a =
         IntersectRect(Bounds(r1.Left + std::max(dx, 0), r1.Top + std::max(dy, 0), w1, h1), r1);
@@ -131,20 +148,26 @@ bool PixelsOverlap(TDirectDrawSurface* s1, TDirectDrawSurface* s2, const TRect& 
     a = IntersectRect(a, Bounds(a.Left, a.Top, w, h));
     b = IntersectRect(b, Bounds(b.Left, b.Top, w, h));
 
-    // One lock per surface; a surface shared by both patterns is locked once for both regions.
+    // One lock per surface; a surface shared by both patterns is locked once, over the box
+    // that holds both regions. A region outside its surface fails the lock.
+    const bool shared = s2 == s1;
+    const TRect lock1 = shared ? TRect{std::min(a.Left, b.Left), std::min(a.Top, b.Top),
+                                       std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)}
+                               : a;
     TPixelView v1, v2;
-    if (!s1->Lock(s1->ClientRect(), v1))
+    if (!s1->Lock(lock1, v1))
         return false;
-    if (s2 != s1) {
-        if (!s2->Lock(s2->ClientRect(), v2)) {
+    if (!shared) {
+        if (!s2->Lock(b, v2)) {
             s1->Unlock();
             return false;
         }
     } else {
         v2 = v1;
     }
+    const TRect lock2 = shared ? lock1 : b;
     auto release = [&] {
-        if (s2 != s1)
+        if (!shared)
             s2->Unlock();
         s1->Unlock();
     };
@@ -160,8 +183,8 @@ bool PixelsOverlap(TDirectDrawSurface* s1, TDirectDrawSurface* s2, const TRect& 
     const int bpp = bits / 8;
     const std::uint32_t k1 = s1->ColorKey(), k2 = s2->ColorKey();
     for (int j = 0; j < h; ++j) {
-        const std::uint8_t* p1 = v1.Row(a.Top + j) + a.Left * bpp;
-        const std::uint8_t* p2 = v2.Row(b.Top + j) + b.Left * bpp;
+        const std::uint8_t* p1 = v1.Row(a.Top - lock1.Top + j) + (a.Left - lock1.Left) * bpp;
+        const std::uint8_t* p2 = v2.Row(b.Top - lock2.Top + j) + (b.Left - lock2.Left) * bpp;
         for (int i = 0; i < w; ++i, p1 += bpp, p2 += bpp) {
             if (ReadPixel(p1, bits) != k1 && ReadPixel(p2, bits) != k2) {
                 release();
