@@ -125,12 +125,14 @@ int Info(int argc, char** argv)
 {
     int status = 0;
     for (int i = 2; i < argc; ++i) {
+        std::string line;
         try {
-            std::cout << argv[i] << ": " << Describe(ReadFile(argv[i])) << "\n";
+            line = Describe(ReadFile(argv[i]));
         } catch (const Exception& e) {
-            std::cout << argv[i] << ": error: " << e.Message() << "\n";
+            line = "error: " + e.Message();
             status = 1;
         }
+        std::cout << argv[i] << ": " << line << "\n";
     }
     return status;
 }
