@@ -8,11 +8,25 @@
 
 namespace {
 
-// Opaque runs at least this long are copied whole; shorter ones are gathered, with the keyed
+// Opaque runs at least SolidMin long are copied whole; shorter ones are gathered, with the keyed
 // gaps between them when those are shorter than MergeGap, into mixed stretches compared pixel by
-// pixel (in vectors), which beats many short copies.
-constexpr std::uint32_t SolidMin = 32;
-constexpr std::uint32_t MergeGap = 16;
+// pixel, which beats many short copies. The wider and cheaper the compare (AVX-512 masked stores
+// never read the destination), the longer the stretches worth comparing.
+struct TRunRule {
+    std::uint32_t SolidMin, MergeGap;
+};
+
+TRunRule RunRule(TSimdLevel level)
+{
+    switch (level) {
+    case TSimdLevel::Avx512:
+        return {256, 64};
+    case TSimdLevel::Avx2:
+        return {64, 32};
+    default:
+        return {8, 2};
+    }
+}
 
 struct TCopyClip {
     std::int64_t DestX, DestY, SrcX, SrcY, Width, Height;
@@ -57,7 +71,7 @@ bool PrepareCopy(const TPixelView& dest, const TPixelView& source, bool keyed, T
 }
 
 template <int Bytes>
-void FindRuns(const TPixelView& source, std::uint32_t mask, std::uint32_t key,
+void FindRuns(const TPixelView& source, std::uint32_t mask, std::uint32_t key, TRunRule rule,
               std::vector<std::uint32_t>& rowFirst, std::vector<TKeyedRuns::TSegment>& segments)
 {
     const auto width = static_cast<std::uint32_t>(source.Width);
@@ -81,10 +95,10 @@ void FindRuns(const TPixelView& source, std::uint32_t mask, std::uint32_t key,
             while (x < width && (TPixelIo<Bytes>::Load(row + x * Bytes) & mask) != key)
                 ++x;
             const std::uint32_t length = x - start;
-            if (length >= SolidMin) {
+            if (length >= rule.SolidMin) {
                 close();
                 segments.push_back({start, length, true});
-            } else if (isOpen && start - (open.Start + open.Length) < MergeGap) {
+            } else if (isOpen && start - (open.Start + open.Length) < rule.MergeGap) {
                 open.Length = x - open.Start;
                 open.Solid = false;
             } else {
@@ -109,22 +123,24 @@ bool TKeyedRuns::Update(const TPixelView& source)
     }
     const std::uint32_t key = source.ColorKey & layout.ColourMask;
     if (valid_ && bits_ == source.Bits && pitch_ == source.Pitch && width_ == source.Width &&
-        height_ == source.Height && SameFormat(format_, source.Format) && key_ == key)
+        height_ == source.Height && SameFormat(format_, source.Format) && key_ == key &&
+        simdLevel_ == static_cast<int>(SimdLevel()))
         return true;
     rowFirst_.clear();
     segments_.clear();
+    const TRunRule rule = RunRule(SimdLevel());
     switch (layout.Bytes) {
     case 1:
-        FindRuns<1>(source, layout.ColourMask, key, rowFirst_, segments_);
+        FindRuns<1>(source, layout.ColourMask, key, rule, rowFirst_, segments_);
         break;
     case 2:
-        FindRuns<2>(source, layout.ColourMask, key, rowFirst_, segments_);
+        FindRuns<2>(source, layout.ColourMask, key, rule, rowFirst_, segments_);
         break;
     case 3:
-        FindRuns<3>(source, layout.ColourMask, key, rowFirst_, segments_);
+        FindRuns<3>(source, layout.ColourMask, key, rule, rowFirst_, segments_);
         break;
     default:
-        FindRuns<4>(source, layout.ColourMask, key, rowFirst_, segments_);
+        FindRuns<4>(source, layout.ColourMask, key, rule, rowFirst_, segments_);
         break;
     }
     bits_ = source.Bits;
@@ -133,6 +149,7 @@ bool TKeyedRuns::Update(const TPixelView& source)
     height_ = source.Height;
     format_ = source.Format;
     key_ = key;
+    simdLevel_ = static_cast<int>(SimdLevel());
     valid_ = true;
     return true;
 }
@@ -166,6 +183,7 @@ void KeyedCopy(const TPixelView& dest, int x, int y, const TPixelView& source, c
         return;
     const int bytes = op.Layout.Bytes;
     const TSpanRow mixed = SelectSpanRow(op);
+    const TBlockCopy solid = SelectBlockCopy();
     const auto left = static_cast<std::uint32_t>(c.SrcX);
     const auto right = static_cast<std::uint32_t>(c.SrcX + c.Width);
     std::uint8_t* out = dest.Row(static_cast<int>(c.DestY)) + c.DestX * bytes;
@@ -182,7 +200,7 @@ void KeyedCopy(const TPixelView& dest, int x, int y, const TPixelView& source, c
             }
             std::uint8_t* to = out + (start - left) * bytes;
             if (s->Solid)
-                std::memcpy(to, in + start * bytes, (end - start) * bytes);
+                solid(to, in + start * bytes, (end - start) * bytes);
             else
                 mixed(to, in + start * bytes, static_cast<int>(end - start), op);
         }

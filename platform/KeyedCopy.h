@@ -46,6 +46,7 @@ private:
     int pitch_ = 0, width_ = 0, height_ = 0;
     TPixelFormat format_;
     std::uint32_t key_ = 0;
+    int simdLevel_ = -1; // the run lengths suit the loops of one SIMD level
     std::vector<std::uint32_t> rowFirst_;
     std::vector<TSegment> segments_;
 };

@@ -105,7 +105,33 @@ void LimitSimdLevel(TSimdLevel limit)
 
 namespace {
 
-template <int Bytes, bool Keyed, bool Blend>
+// How a sample meets the destination pixel: copied, blended channel by channel, or blended
+// with red and blue side by side in one multiply (32-bit pixels with green in the middle byte).
+enum TMix { MixCopy, MixChannels, MixPaired };
+
+bool PairedLayout(const TPixelLayout& l)
+{
+    return l.Bytes == 4 && l.Red.Bits == 8 && l.Green.Bits == 8 && l.Blue.Bits == 8 &&
+           l.Green.Shift == 8 && l.Red.Shift + l.Blue.Shift == 16 && l.Red.Shift % 16 == 0;
+}
+
+template <int Mix> std::uint32_t MixPixel(std::uint32_t s, std::uint32_t d, const TPixelOp& op)
+{
+    if (Mix == MixChannels)
+        return BlendPixel(s, d, op.Layout, op.Weights);
+    if (Mix == MixPaired) {
+        // Blue's 256 - Alpha is 255 - Alpha plus one more of the destination's blue; each
+        // 16-bit field stays below 65536.
+        const std::uint32_t a = op.Weights.Source, b = op.Weights.DestRedGreen;
+        const std::uint32_t pair =
+            (s & 0x00FF00FF) * a + (d & 0x00FF00FF) * b + (d & (0xFFu << op.Layout.Blue.Shift));
+        const std::uint32_t green = ((s >> 8) & 0xFF) * a + ((d >> 8) & 0xFF) * b;
+        return ((pair >> 8) & 0x00FF00FF) | (green & 0xFF00);
+    }
+    return s;
+}
+
+template <int Bytes, bool Keyed, int Mix>
 void AffineRowScalar(std::uint8_t* dest, int count, const TRowSamples& s, const TPixelOp& op)
 {
     using Io = TPixelIo<Bytes>;
@@ -114,17 +140,17 @@ void AffineRowScalar(std::uint8_t* dest, int count, const TRowSamples& s, const 
         std::uint32_t p = Io::Load(s.Origin + (v >> 16) * s.Pitch + (u >> 16) * Bytes);
         if (Keyed && (p & op.Layout.ColourMask) == op.Key)
             continue;
-        if (Blend)
-            p = BlendPixel(p, Io::Load(dest), op.Layout, op.Weights);
+        if (Mix != MixCopy)
+            p = MixPixel<Mix>(p, Io::Load(dest), op);
         Io::Store(dest, p);
     }
 }
 
-template <int Bytes, bool Keyed, bool Blend>
+template <int Bytes, bool Keyed, int Mix>
 void SpanRowScalar(std::uint8_t* dest, const std::uint8_t* source, int count, const TPixelOp& op)
 {
     using Io = TPixelIo<Bytes>;
-    if (!Keyed && !Blend) {
+    if (!Keyed && Mix == MixCopy) {
         std::memcpy(dest, source, static_cast<std::size_t>(count) * Bytes);
         return;
     }
@@ -132,20 +158,28 @@ void SpanRowScalar(std::uint8_t* dest, const std::uint8_t* source, int count, co
         std::uint32_t p = Io::Load(source);
         if (Keyed && (p & op.Layout.ColourMask) == op.Key)
             continue;
-        if (Blend)
-            p = BlendPixel(p, Io::Load(dest), op.Layout, op.Weights);
+        if (Mix != MixCopy)
+            p = MixPixel<Mix>(p, Io::Load(dest), op);
         Io::Store(dest, p);
     }
 }
 
-template <template <int, bool, bool> class Pick, int Bytes> auto PickVariant(const TPixelOp& op)
+template <template <int, bool, int> class Pick, int Bytes, int Mix>
+auto PickKeyed(const TPixelOp& op)
 {
-    if (op.Blend)
-        return op.Keyed ? Pick<Bytes, true, true>::Row : Pick<Bytes, false, true>::Row;
-    return op.Keyed ? Pick<Bytes, true, false>::Row : Pick<Bytes, false, false>::Row;
+    return op.Keyed ? Pick<Bytes, true, Mix>::Row : Pick<Bytes, false, Mix>::Row;
 }
 
-template <template <int, bool, bool> class Pick> auto PickScalar(const TPixelOp& op)
+template <template <int, bool, int> class Pick, int Bytes> auto PickVariant(const TPixelOp& op)
+{
+    if (!op.Blend)
+        return PickKeyed<Pick, Bytes, MixCopy>(op);
+    if (Bytes == 4 && PairedLayout(op.Layout))
+        return PickKeyed<Pick, Bytes, MixPaired>(op);
+    return PickKeyed<Pick, Bytes, MixChannels>(op);
+}
+
+template <template <int, bool, int> class Pick> auto PickScalar(const TPixelOp& op)
 {
     switch (op.Layout.Bytes) {
     case 1:
@@ -159,11 +193,11 @@ template <template <int, bool, bool> class Pick> auto PickScalar(const TPixelOp&
     }
 }
 
-template <int Bytes, bool Keyed, bool Blend> struct TAffinePick {
-    static constexpr TAffineRow Row = AffineRowScalar<Bytes, Keyed, Blend>;
+template <int Bytes, bool Keyed, int Mix> struct TAffinePick {
+    static constexpr TAffineRow Row = AffineRowScalar<Bytes, Keyed, Mix>;
 };
-template <int Bytes, bool Keyed, bool Blend> struct TSpanPick {
-    static constexpr TSpanRow Row = SpanRowScalar<Bytes, Keyed, Blend>;
+template <int Bytes, bool Keyed, int Mix> struct TSpanPick {
+    static constexpr TSpanRow Row = SpanRowScalar<Bytes, Keyed, Mix>;
 };
 
 } // namespace
@@ -186,4 +220,21 @@ TSpanRow SelectSpanRow(const TPixelOp& op)
     if (!row && SimdLevel() >= TSimdLevel::Avx2)
         row = SelectSpanRowAvx2(op);
     return row ? row : PickScalar<TSpanPick>(op);
+}
+
+namespace {
+
+void PlainBlockCopy(std::uint8_t* dest, const std::uint8_t* source, std::size_t bytes)
+{
+    std::memcpy(dest, source, bytes);
+}
+
+} // namespace
+
+TBlockCopy SelectBlockCopy()
+{
+    TBlockCopy copy = nullptr;
+    if (SimdLevel() >= TSimdLevel::Avx512)
+        copy = SelectBlockCopyAvx512();
+    return copy ? copy : PlainBlockCopy;
 }

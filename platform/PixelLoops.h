@@ -160,3 +160,8 @@ TAffineRow SelectAffineRowAvx2(const TPixelOp& op);
 TSpanRow SelectSpanRowAvx2(const TPixelOp& op);
 TAffineRow SelectAffineRowAvx512(const TPixelOp& op);
 TSpanRow SelectSpanRowAvx512(const TPixelOp& op);
+
+// Copies bytes between rows that do not overlap; the fastest at the current level.
+using TBlockCopy = void (*)(std::uint8_t* dest, const std::uint8_t* source, std::size_t bytes);
+TBlockCopy SelectBlockCopy();
+TBlockCopy SelectBlockCopyAvx512();

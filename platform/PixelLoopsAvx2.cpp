@@ -154,10 +154,21 @@ VOLANTIS_AVX2 void AffineRow32(std::uint8_t* dest, int count, const TRowSamples&
         u = _mm256_add_epi32(u, du);
         v = _mm256_add_epi32(v, dv);
     }
-    std::int64_t tu = s.U + i * s.DU, tv = s.V + i * s.DV;
-    for (dest += i * 4; i < count; ++i, dest += 4, tu += s.DU, tv += s.DV) {
-        const std::uint8_t* in = s.Origin + (tv >> 16) * s.Pitch + (tu >> 16) * 4;
-        Tail32<Keyed, Blend>(dest, in, 1, op);
+    if (i < count) {
+        // The last lanes: gathered and stored under a mask, so nothing past the run is touched.
+        const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), lane);
+        const __m256i offset = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(v, 16), pitch),
+                                                _mm256_slli_epi32(_mm256_srli_epi32(u, 16), 2));
+        const __m256i p = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), origin,
+                                                      _mm256_and_si256(offset, live), live, 1);
+        int* out = reinterpret_cast<int*>(dest + i * 4);
+        __m256i r = p;
+        __m256i store = live;
+        if (Blend)
+            r = Blend8x32(p, _mm256_maskload_epi32(out, live), ws, wd);
+        if (Keyed)
+            store = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_and_si256(p, mask), key), live);
+        _mm256_maskstore_epi32(out, store, r);
     }
 }
 
@@ -292,13 +303,3 @@ TAffineRow SelectAffineRowAvx2(const TPixelOp&)
 }
 
 #endif
-
-// Not written yet: the AVX2 loops serve AVX-512 machines too.
-TSpanRow SelectSpanRowAvx512(const TPixelOp&)
-{
-    return nullptr;
-}
-TAffineRow SelectAffineRowAvx512(const TPixelOp&)
-{
-    return nullptr;
-}

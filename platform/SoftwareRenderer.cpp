@@ -51,16 +51,15 @@ bool Prepare(const TPixelView& dest, const TPixelView& source, const TRect& patt
 
 // First k in [0, limit] with b + k d >= t, for d > 0 (limit when none below it). The quotient is
 // estimated in double through inverse = 1 / d and then settled exactly; within the range the
-// estimate is off by at most one, outside it the clamp settles at once.
+// estimate is off by at most one, beyond it the limit settles at once.
 template <class I>
 std::int64_t FirstAtLeast(I b, std::int64_t d, I t, std::int64_t limit, double inverse)
 {
     if (b >= t)
         return 0;
+    // q > 0 here; truncating it lands on the answer or one below, which the loops settle.
     const double q = static_cast<double>(t - b) * inverse;
-    std::int64_t k =
-        q >= static_cast<double>(limit) ? limit : static_cast<std::int64_t>(std::ceil(q));
-    k = std::clamp<std::int64_t>(k, 0, limit);
+    std::int64_t k = q < static_cast<double>(limit) ? static_cast<std::int64_t>(q) : limit;
     while (k > 0 && b + static_cast<I>(k - 1) * d >= t)
         --k;
     while (k < limit && b + static_cast<I>(k) * d < t)
