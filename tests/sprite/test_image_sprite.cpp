@@ -519,6 +519,20 @@ TEST(PixelsOverlapRoutine, ComparesPixelsAtEveryDepth)
     }
 }
 
+TEST(PixelsOverlapRoutine, EachSurfaceIsReadAgainstItsOwnKey)
+{
+    // s1 is opaque everywhere; s2 shows only its own key, which is s1's opaque value.
+    TDirectDrawSurface s1(16, 16, TPixelFormat::Rgb888()), s2(16, 16, TPixelFormat::Rgb888());
+    s1.SetColorKey(0x000000);
+    s1.Fill(0x00FF00);
+    s2.SetColorKey(0x00FF00);
+    s2.Fill(0x00FF00);
+    EXPECT_FALSE(PixelsOverlap(&s1, &s2, kWhole, kWhole, 0, 0, 0, 0));
+    EXPECT_FALSE(PixelsOverlap(&s2, &s1, kWhole, kWhole, 0, 0, 0, 0));
+    s2.FillRect(Bounds(5, 5, 1, 1), 0x000000); // s1's key is opaque on s2
+    EXPECT_TRUE(PixelsOverlap(&s1, &s2, kWhole, kWhole, 0, 0, 0, 0));
+}
+
 TEST(PixelsOverlapRoutine, DifferentDepthsAnswerTrue)
 {
     TDirectDrawSurface s1(16, 16, TPixelFormat::Rgb565()), s2(16, 16, TPixelFormat::Rgb888());
