@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/SdlInput.h"
 #include "platform/SdlWindow.h"
+#include "platform/SoundBackend.h"
 
 #include <iostream>
 #include <memory>
@@ -23,6 +24,9 @@ int main()
     platform.Window = window.get();
     platform.Clock = &clock;
     platform.Input = &input;
+    // The default output device; where none can be opened the game runs silent.
+    const std::unique_ptr<TSoundBackend> sound = TSoundBackend::CreateReal();
+    platform.Sound = sound.get();
     TApplication application(platform);
     return RunVolantis(application);
 }

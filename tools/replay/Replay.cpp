@@ -7,6 +7,8 @@
 #include "platform/HeadlessInput.h"
 #include "platform/HeadlessWindow.h"
 #include "platform/PngWriter.h"
+#include "platform/SoundBackend.h"
+#include "tools/replay/AudioFile.h"
 #include "tools/replay/InputScript.h"
 #include "tools/replay/Trace.h"
 
@@ -23,7 +25,7 @@
 namespace {
 struct Options {
     std::int64_t Ticks = 0;
-    std::optional<std::string> InputFile, TraceFile;
+    std::optional<std::string> InputFile, TraceFile, AudioFile;
     std::map<std::int64_t, std::string> Frames;
     int Depth = 32;
 };
@@ -32,7 +34,7 @@ struct Options {
 {
     std::cerr << "volantis-replay: " << problem << "\n"
               << "usage: volantis-replay --ticks N [--input FILE] [--trace FILE]"
-                 " [--frame T=FILE.png]... [--depth 16|24|32]\n";
+                 " [--frame T=FILE.png]... [--depth 16|24|32] [--audio FILE.wav]\n";
     std::exit(2);
 }
 
@@ -66,6 +68,8 @@ Options ParseOptions(int argc, char** argv)
             o.InputFile = value();
         } else if (arg == "--trace") {
             o.TraceFile = value();
+        } else if (arg == "--audio") {
+            o.AudioFile = value();
         } else if (arg == "--frame") {
             const std::string v = value();
             const auto eq = v.find('=');
@@ -102,7 +106,11 @@ int main(int argc, char** argv)
     const Options options = ParseOptions(argc, argv);
     TInputScript script;
     std::unique_ptr<std::ofstream> trace;
+    std::unique_ptr<TAudioFile> audio;
     try {
+        if (options.AudioFile)
+            audio =
+                std::make_unique<TAudioFile>(*options.AudioFile, TSoundBackend::LoopbackRate, 2);
         if (options.InputFile)
             script = TInputScript::Parse(ReadFile(*options.InputFile));
         if (options.TraceFile) {
@@ -122,6 +130,10 @@ int main(int argc, char** argv)
     platform.Window = &window;
     platform.Clock = &clock;
     platform.Input = &input;
+    // With --audio the mix is rendered to memory, 5 ms per tick; without it no sound device opens.
+    const std::unique_ptr<TSoundBackend> sound =
+        audio ? TSoundBackend::CreateLoopback() : TSoundBackend::CreateNone();
+    platform.Sound = sound.get();
     // What the script holds during a tick is in place before that tick reads it.
     auto holdInputOf = [&](std::int64_t t) {
         const TInputScript::TTickInput held = script.At(t);
@@ -143,6 +155,16 @@ int main(int argc, char** argv)
             holdInputOf(tick + 1);
             if (trace)
                 *trace << TraceRow(form, tick) << '\n';
+            if (audio) {
+                sound->Render(FramesForTick(tick, TSoundBackend::LoopbackRate));
+                try {
+                    audio->Append(sound->TakeCaptured());
+                } catch (const std::exception& e) {
+                    std::cerr << "volantis-replay: " << e.what() << '\n';
+                    exitCode = 1;
+                    audio.reset();
+                }
+            }
             if (auto f = options.Frames.find(tick); f != options.Frames.end()) {
                 try {
                     SavePng(f->second, window.FrameWidth(), window.FrameHeight(),
@@ -158,6 +180,14 @@ int main(int argc, char** argv)
     });
     if (code != 0)
         return code;
+    if (audio) {
+        try {
+            audio->Close();
+        } catch (const std::exception& e) {
+            std::cerr << "volantis-replay: " << e.what() << '\n';
+            exitCode = 1;
+        }
+    }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("ticks=%lld seconds=%.3f ticks_per_second=%.0f\n", static_cast<long long>(tick),

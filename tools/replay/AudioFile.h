@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+// Streams interleaved 16-bit PCM into a RIFF WAVE file; the chunk sizes are filled in when the
+// file is closed.
+class TAudioFile {
+public:
+    // Fails with std::runtime_error when the file cannot be written.
+    TAudioFile(const std::string& path, int rate, int channels);
+    ~TAudioFile();
+    TAudioFile(const TAudioFile&) = delete;
+    TAudioFile& operator=(const TAudioFile&) = delete;
+
+    void Append(const std::vector<std::int16_t>& samples);
+    // Writes the sizes and closes; fails with std::runtime_error on a write error.
+    void Close();
+    std::int64_t Frames() const { return samples_ / channels_; }
+
+private:
+    void WriteHeader();
+
+    std::string path_;
+    std::ofstream out_;
+    int rate_, channels_;
+    std::int64_t samples_ = 0;
+    bool closed_ = false;
+};
+
+// The frames of sound that tick n (counted from 1) stands for at 200 ticks per second: the ticks
+// share the second's frames evenly, so at 44100 Hz they take 220 and 221 frames in turn and 400
+// ticks make exactly 88200 frames.
+int FramesForTick(std::int64_t tick, int rate);
