@@ -168,7 +168,8 @@ void TDIB::ReadData(TByteReader& reader)
     if (compression == CompressionNone || compression == CompressionBitFields) {
         auto rows = reader.Take(pixelBytes);
         dib.pixels_.resize(pixelBytes);
-        if (topDown) {
+        // A zero width leaves no rows to move, however many the height claims.
+        if (topDown && rowSize > 0) {
             for (std::int64_t y = 0; y < height; ++y)
                 std::copy_n(rows.begin() + static_cast<std::ptrdiff_t>(y * rowSize), rowSize,
                             dib.pixels_.begin() +

@@ -157,6 +157,16 @@ TEST(Dib, EmptyDataGivesAnEmptyPicture)
     EXPECT_EQ(dib.Width(), 0);
 }
 
+TEST(Dib, ZeroWidthWithAHugeHeightIsAnEmptyPicture)
+{
+    for (int height : {INT32_MAX, -INT32_MAX}) {
+        TDIB dib = LoadDib(DibHeader({.Width = 0, .Height = height, .BitCount = 24}).Bytes);
+        EXPECT_TRUE(dib.Empty());
+        EXPECT_EQ(dib.Height(), INT32_MAX);
+        EXPECT_TRUE(dib.Pixels().empty());
+    }
+}
+
 TEST(Dib, ReadRGBOutsideThePictureGivesZero)
 {
     auto w = DibHeader({.Width = 1, .Height = 1});
