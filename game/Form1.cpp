@@ -1,9 +1,25 @@
 #include "game/Form1.h"
 
+#include "assets/EmbeddedAssets.h"
+#include "game/Back.h"
+#include "game/NumberFormat.h"
+#include "game/Overlay.h"
+#include "game/Player.h"
 #include "platform/Application.h"
+#include "platform/Canvas.h"
+#include "platform/SettingsReader.h"
 
-TForm1::TForm1(TApplication& application) : TDXForm(application)
+TForm1Data TForm1Data::Embedded()
 {
+    const auto text = EmbeddedFile("form1.settings");
+    return {{reinterpret_cast<const char*>(text.data()), text.size()},
+            [](std::string_view name) { return EmbeddedFile(name); }};
+}
+
+TForm1::TForm1(TApplication& application, const TForm1Data& data) : TDXForm(application)
+{
+    DecimalSeparator = DecimalSeparatorFromLocale();
+
     DXDraw = std::make_unique<TDXDraw>(this);
     DXDraw->Name = "DXDraw";
     DXImageList = std::make_unique<TDXImageList>(this);
@@ -19,7 +35,7 @@ TForm1::TForm1(TApplication& application) : TDXForm(application)
     DXSound = std::make_unique<TDXSound>(this);
     DXSound->Name = "DXSound";
 
-    ApplyStoredSettings();
+    LoadForm1Settings(*this, ReadSettings(data.SettingsText), data.Blocks);
 
     Loaded();
     DXDraw->Loaded();
@@ -31,33 +47,6 @@ TForm1::TForm1(TApplication& application) : TDXForm(application)
     DXSound->Loaded();
 
     DoCreate();
-}
-
-void TForm1::ApplyStoredSettings()
-{
-    Caption = "Volantis ALPHA !!!";
-    Left = 353;
-    Top = 189;
-    ClientWidth = 640;
-    ClientHeight = 480;
-    BorderStyle = bsSingle;
-    OnCreate = [this](TComponent* sender) { FormCreate(sender); };
-    OnKeyDown = [this](TComponent* sender, std::uint16_t& key, TShiftState shift) {
-        FormKeyDown(sender, key, shift);
-    };
-
-    DXDraw->Width = 640;
-    DXDraw->Height = 480;
-    DXDraw->Options = DXDrawOption(doAllowReboot) | DXDrawOption(doCenter) | DXDrawOption(doFlip) |
-                      DXDrawOption(doRetainedMode) | DXDrawOption(doSelectDriver);
-    DXDraw->OnInitialize = [this](TComponent* sender) { DXDrawInitialize(sender); };
-
-    DXTimer->SetInterval(5);
-    DXTimer->OnTimer = [this](TComponent* sender, std::int32_t lag) { DXTimerTimer(sender, lag); };
-
-    DXImageList->SetDXDraw(DXDraw.get());
-    DXSpriteEngine->SetDXDraw(DXDraw.get());
-    DXWaveList1->SetDXSound(DXSound.get());
 }
 
 TForm1::~TForm1()
@@ -74,7 +63,28 @@ TForm1::~TForm1()
     DXImageList.reset();
 }
 
-void TForm1::FormCreate(TComponent*) {}
+TBack* TForm1::CreateLayer(std::string_view imageName, std::int32_t bottom, std::int32_t z)
+{
+    auto* layer = TSprite::Create<TBack>(&DXSpriteEngine->Engine());
+    layer->SetMapSize(25, 1);
+    layer->Image = &DXImageList->Items().Find(imageName);
+    // Each layer's bottom edge at its own height whatever its picture's height.
+    layer->Y = -layer->Image->Height() - bottom;
+    layer->SetZ(z);
+    layer->Tile = false;
+    return layer;
+}
+
+void TForm1::FormCreate(TComponent*)
+{
+    Back3 = CreateLayer("Landschaft Level 3", 120, -3);
+    Back2 = CreateLayer("Landschaft Level 2", 100, -2);
+    Back1 = CreateLayer("Landschaft Level 1", 0, -1);
+    DXSpriteEngine->Engine().Y = 480.0;
+    TWaveCollectionItem& motor = DXWaveList1->Items().Find("motor");
+    motor.Play(false);
+    motor.SetFrequency(10000);
+}
 
 void TForm1::FormKeyDown(TComponent*, std::uint16_t& key, TShiftState)
 {
@@ -82,16 +92,43 @@ void TForm1::FormKeyDown(TComponent*, std::uint16_t& key, TShiftState)
         Close();
 }
 
-void TForm1::DXDrawInitialize(TComponent*) {}
+void TForm1::DXDrawInitialize(TComponent*)
+{
+    Player = TSprite::Create<TPlayer>(&DXSpriteEngine->Engine());
+    Player->Form = this;
+    Player->Image = &DXImageList->Items().Find("Fokker 1 1");
+    Player->X = 270.0;
+    Player->Y = -200.0;
+    Player->Alpha = 255;
+    Player->Width = Player->Image->Width();
+    Player->Height = Player->Image->Height();
+    Player->Speed = 1.0;
+    Player->MaxSpeed = 1.5;
+    Player->MinSpeed = 0.5;
+}
 
 void TForm1::DXTimerTimer(TComponent*, std::int32_t)
 {
-    TDirectDrawSurface* back = DXDraw->BackSurface();
-    if (back)
-        back->Fill(back->MatchColor(SkyColor));
+    // Without an open display there is no aircraft and no back surface: no tick can run.
+    if (!Player || !DXDraw->Initialized())
+        return;
+    TDirectDrawSurface& back = *DXDraw->BackSurface();
+    back.Fill(back.MatchColor(SkyColor));
     DXInput->Update();
     DXSpriteEngine->Move(1);
     DXSpriteEngine->RemoveDead();
     DXSpriteEngine->Draw();
+    if (Player->FireDelay > 0)
+        Player->FireDelay = Player->FireDelay - 1;
+    const TOverlayValues values{Player->X,
+                                Player->Y,
+                                Player->Angle,
+                                Player->Speed,
+                                DXSpriteEngine->Engine().X,
+                                DXSpriteEngine->Engine().Y};
+    const TKeyboard& keyboard = *DXInput->Keyboard;
+    DrawStatusOverlay(
+        back.Canvas(), values, [&keyboard](int code) { return keyboard.KeyPressed(code); },
+        DecimalSeparator);
     DXDraw->Flip();
 }
