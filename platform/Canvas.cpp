@@ -142,5 +142,7 @@ int TCanvas::TextHeight(std::string_view)
 
 void TCanvas::Release()
 {
+    if (holding_)
+        surface_.PixelsChanged();
     holding_ = false;
 }

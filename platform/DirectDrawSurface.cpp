@@ -63,12 +63,12 @@ void TDirectDrawSurface::FillRect(const TRect& rect, std::uint32_t pixel)
         return;
     SDL_Rect sr{r.Left, r.Top, r.Width(), r.Height()};
     SDL_FillRect(Sdl(native_), &sr, pixel);
+    PixelsChanged();
 }
 
 void TDirectDrawSurface::SetColorKey(std::uint32_t key)
 {
     colorKey_ = key;
-    SDL_SetColorKey(Sdl(native_), SDL_TRUE, key);
 }
 
 bool TDirectDrawSurface::Lock(const TRect& rect, TPixelView& view)
@@ -88,6 +88,8 @@ void TDirectDrawSurface::Unlock()
 {
     if (lockCount_ > 0)
         --lockCount_;
+    // A lock gives write access: whatever was cached about the pixels may be stale now.
+    PixelsChanged();
 }
 
 TPixelView TDirectDrawSurface::View() const
@@ -99,39 +101,15 @@ TPixelView TDirectDrawSurface::View() const
 void TDirectDrawSurface::Draw(int x, int y, const TDirectDrawSurface& source, const TRect& srcRect,
                               bool transparent)
 {
-    // Clip the source rectangle to its surface first, then both rectangles alike to this one.
-    TRect src = IntersectRect(srcRect, source.ClientRect());
-    x += src.Left - srcRect.Left;
-    y += src.Top - srcRect.Top;
-    if (x < 0) {
-        src.Left -= x;
-        x = 0;
-    }
-    if (y < 0) {
-        src.Top -= y;
-        y = 0;
-    }
-    src.Right = std::min(src.Right, src.Left + (width_ - x));
-    src.Bottom = std::min(src.Bottom, src.Top + (height_ - y));
-    if (src.IsEmpty())
-        return;
-    SDL_Surface* s = Sdl(source.native_);
-    SDL_SetColorKey(s, transparent ? SDL_TRUE : SDL_FALSE, source.colorKey_);
-    SDL_Rect sr{src.Left, src.Top, src.Width(), src.Height()};
-    SDL_Rect dr{x, y, src.Width(), src.Height()};
-    SDL_BlitSurface(s, &sr, Sdl(native_), &dr);
+    KeyedCopy(View(), x, y, source.View(), srcRect, transparent, source.runs_);
+    PixelsChanged();
 }
 
 void TDirectDrawSurface::StretchDraw(const TRect& destRect, const TDirectDrawSurface& source,
                                      const TRect& srcRect, bool transparent)
 {
-    if (destRect.IsEmpty() || srcRect.IsEmpty())
-        return;
-    SDL_Surface* s = Sdl(source.native_);
-    SDL_SetColorKey(s, transparent ? SDL_TRUE : SDL_FALSE, source.colorKey_);
-    SDL_Rect sr{srcRect.Left, srcRect.Top, srcRect.Width(), srcRect.Height()};
-    SDL_Rect dr{destRect.Left, destRect.Top, destRect.Width(), destRect.Height()};
-    SDL_BlitScaled(s, &sr, Sdl(native_), &dr);
+    KeyedStretchCopy(View(), destRect, source.View(), srcRect, transparent, source.runs_);
+    PixelsChanged();
 }
 
 void TDirectDrawSurface::WriteRGB(int x, int y, int width, int height, const std::uint32_t* rgb)

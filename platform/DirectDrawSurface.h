@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Color.h"
+#include "platform/KeyedCopy.h"
 #include "platform/PixelFormat.h"
 #include "platform/Rect.h"
 
@@ -75,4 +76,10 @@ private:
     int lockCount_ = 0;
     void* native_ = nullptr; // SDL_Surface*
     std::unique_ptr<TCanvas> canvas_;
+    // Where this surface's opaque pixels lie, for keyed copies from it; dropped whenever the
+    // pixels may have changed.
+    mutable TKeyedRuns runs_;
+
+    friend class TCanvas;
+    void PixelsChanged() { runs_.Invalidate(); }
 };
