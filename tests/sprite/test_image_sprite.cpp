@@ -1,6 +1,5 @@
 #include "PictureFixture.h"
 
-#include "platform/Canvas.h"
 #include "sprite/ImageSprite.h"
 
 #include <gtest/gtest.h>
@@ -555,20 +554,13 @@ TEST(PixelsOverlapRoutine, AFailedLockAnswersFalseAndReleasesTheOther)
     p.s2.Fill(d.opaque);
     ASSERT_TRUE(PixelsOverlap(&p.s1, &p.s2, kWhole, kWhole, 0, 0, 0, 0));
 
-    p.s1.Canvas().TextOut(0, 0, "x"); // the canvas holds s1: it cannot be locked
-    EXPECT_FALSE(PixelsOverlap(&p.s1, &p.s2, kWhole, kWhole, 0, 0, 0, 0));
-    EXPECT_FALSE(p.s2.Locked());
-    p.s1.Canvas().Release();
-
-    p.s2.Canvas().TextOut(0, 0, "x");
-    EXPECT_FALSE(PixelsOverlap(&p.s1, &p.s2, kWhole, kWhole, 0, 0, 0, 0));
-    EXPECT_FALSE(p.s1.Locked());
-    EXPECT_FALSE(p.s2.Locked());
-    p.s2.Canvas().Release();
-
-    // A pattern rectangle reaching outside its surface fails its lock instead of reading
-    // beyond the pixels.
+    // Locks fail for a region outside its surface (a pattern rectangle that does not fit),
+    // so nothing beyond the pixels is read: the first lock failing, the second failing after
+    // the first succeeded (which must be given back), and one shared lock failing.
     EXPECT_FALSE(PixelsOverlap(&p.s1, &p.s2, {10, 10, 26, 26}, kWhole, 0, 0, 0, 0));
+    EXPECT_FALSE(p.s2.Locked());
+    EXPECT_FALSE(PixelsOverlap(&p.s1, &p.s2, kWhole, {10, 10, 26, 26}, 0, 0, 0, 0));
+    EXPECT_FALSE(p.s1.Locked());
     EXPECT_FALSE(PixelsOverlap(&p.s1, &p.s1, kWhole, {-4, 0, 12, 16}, 0, 0, 0, 0));
     EXPECT_FALSE(p.s1.Locked());
     EXPECT_FALSE(p.s2.Locked());
