@@ -5,12 +5,13 @@
 
 #include <memory>
 
-int RunVolantis(TApplication& application, const std::function<void(TForm1&)>& onCreated)
+int RunVolantis(TApplication& application, const std::function<void(TForm1&)>& onCreated,
+                const TForm1Data& data)
 {
     application.Title = "Volantis";
     std::unique_ptr<TForm1> form;
     try {
-        form = std::make_unique<TForm1>(application);
+        form = std::make_unique<TForm1>(application, data);
     } catch (const std::exception& e) {
         application.ShowException(e);
         return 1;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "game/Form1.h"
+
 #include <functional>
 
 class TApplication;
-class TForm1;
 
 // The program entry shared by the game and its headless replay: create the main form (an error
 // while its stored data is read is reported and ends with exit code 1), run the loop, free the
 // form in its shutdown order. onCreated sees the form before the loop starts.
-int RunVolantis(TApplication& application, const std::function<void(TForm1&)>& onCreated = {});
+int RunVolantis(TApplication& application, const std::function<void(TForm1&)>& onCreated = {},
+                const TForm1Data& data = TForm1Data::Embedded());
