@@ -103,6 +103,88 @@ struct TRotation {
     std::int64_t DUx, DUy, DVx, DVy;
 };
 
+// ceil(n / d) for d > 0 while n moves by a fixed step from row to row: quotient and remainder
+// are carried along, so a row costs a few additions and no division.
+class TSteppedCeil {
+public:
+    TSteppedCeil(std::int64_t n, std::int64_t d, std::int64_t step)
+        : d_(d), q_(FloorDiv(n, d)), r_(n - q_ * d), stepQ_(FloorDiv(step, d)),
+          stepR_(step - stepQ_ * d)
+    {
+    }
+    std::int64_t Value() const { return q_ + (r_ != 0); }
+    void Next()
+    {
+        q_ += stepQ_;
+        r_ += stepR_;
+        if (r_ >= d_) {
+            r_ -= d_;
+            ++q_;
+        }
+    }
+
+private:
+    static std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - (a % b < 0); }
+    std::int64_t d_, q_, r_, stepQ_, stepR_;
+};
+
+// The k with 0 <= b + k d < h, row after row as b grows by rowStep: for d > 0 from
+// ceil(-b / d) up to ceil((h - b) / d), for d < 0 (mirrored) from ceil((1 - h + b) / -d) up to
+// ceil((1 + b) / -d); for d = 0 all k or none.
+class TSteppedRange {
+public:
+    TSteppedRange(std::int64_t b, std::int64_t d, std::int64_t h, std::int64_t rowStep)
+        : b_(b), h_(h), rowStep_(rowStep), flat_(d == 0),
+          lo_(d > 0 ? -b : 1 - h + b, flat_ ? 1 : std::abs(d), d > 0 ? -rowStep : rowStep),
+          hi_(d > 0 ? h - b : 1 + b, flat_ ? 1 : std::abs(d), d > 0 ? -rowStep : rowStep)
+    {
+    }
+    TSpan Span(std::int64_t limit) const
+    {
+        if (flat_)
+            return b_ >= 0 && b_ < h_ ? TSpan{0, limit} : TSpan{0, 0};
+        return {std::clamp<std::int64_t>(lo_.Value(), 0, limit),
+                std::clamp<std::int64_t>(hi_.Value(), 0, limit)};
+    }
+    void Next()
+    {
+        b_ += rowStep_;
+        lo_.Next();
+        hi_.Next();
+    }
+
+private:
+    std::int64_t b_, h_, rowStep_;
+    bool flat_;
+    TSteppedCeil lo_, hi_;
+};
+
+// The rows when every value fits in 64 bits: runs from the stepped boundaries.
+void DrawRotatedRowsNarrow(const TPixelView& dest, const TRotation& r, const TSetup& setup,
+                           TAffineRow row)
+{
+    const auto bu0 = static_cast<std::int64_t>(r.RowU), bv0 = static_cast<std::int64_t>(r.RowV);
+    TSteppedRange ru(bu0, r.DUx, setup.PatternWidth << 16, r.DUy);
+    TSteppedRange rv(bv0, r.DVx, setup.PatternHeight << 16, r.DVy);
+    const int bytes = setup.Op.Layout.Bytes;
+    TRowSamples samples;
+    samples.Origin = setup.Origin;
+    samples.Pitch = setup.Pitch;
+    samples.DU = r.DUx;
+    samples.DV = r.DVx;
+    std::int64_t bu = bu0, bv = bv0;
+    for (int py = r.YMin; py < r.YMax; ++py, bu += r.DUy, bv += r.DVy, ru.Next(), rv.Next()) {
+        const TSpan su = ru.Span(r.Limit), sv = rv.Span(r.Limit);
+        const std::int64_t lo = std::max(su.Lo, sv.Lo), hi = std::min(su.Hi, sv.Hi);
+        if (lo >= hi)
+            continue;
+        samples.U = bu + lo * r.DUx;
+        samples.V = bv + lo * r.DVx;
+        row(dest.Row(py) + (r.XMin + lo) * bytes, static_cast<int>(hi - lo), samples, setup.Op);
+    }
+}
+
+// The rows in any width of arithmetic: per row the run from estimated, then settled, bounds.
 template <class I>
 void DrawRotatedRows(const TPixelView& dest, const TRotation& r, const TSetup& setup,
                      TAffineRow row)
@@ -246,7 +328,7 @@ void DrawRotatedPixels(const TPixelView& dest, int x, int y, int width, int heig
     if (!forceWide && r.Limit < (1 << 20) && Within(r.RowU, small) && Within(lastU, small) &&
         Within(r.RowV, small) && Within(lastV, small) && Within(r.DUx, small) &&
         Within(r.DVx, small))
-        DrawRotatedRows<std::int64_t>(dest, r, setup, row);
+        DrawRotatedRowsNarrow(dest, r, setup, row);
     else
         DrawRotatedRows<Int128>(dest, r, setup, row);
 }
