@@ -12,20 +12,24 @@
 #include "tools/replay/InputScript.h"
 #include "tools/replay/Trace.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 
 namespace {
 struct Options {
     std::int64_t Ticks = 0;
-    std::optional<std::string> InputFile, TraceFile, AudioFile;
+    std::optional<std::string> InputFile, TraceFile, AudioFile, HashFile;
+    std::set<std::int64_t> MemoryAt;
     std::map<std::int64_t, std::string> Frames;
     int Depth = 32;
 };
@@ -34,7 +38,8 @@ struct Options {
 {
     std::cerr << "volantis-replay: " << problem << "\n"
               << "usage: volantis-replay --ticks N [--input FILE] [--trace FILE]"
-                 " [--frame T=FILE.png]... [--depth 16|24|32] [--audio FILE.wav]\n";
+                 " [--frame T=FILE.png]... [--depth 16|24|32] [--audio FILE.wav]\n"
+                 "       [--hashes FILE] [--memory-at T[,T...]]\n";
     std::exit(2);
 }
 
@@ -68,6 +73,12 @@ Options ParseOptions(int argc, char** argv)
             o.InputFile = value();
         } else if (arg == "--trace") {
             o.TraceFile = value();
+        } else if (arg == "--hashes") {
+            o.HashFile = value();
+        } else if (arg == "--memory-at") {
+            std::stringstream list(value());
+            for (std::string t; std::getline(list, t, ',');)
+                o.MemoryAt.insert(ParseCount(t, "memory tick"));
         } else if (arg == "--audio") {
             o.AudioFile = value();
         } else if (arg == "--frame") {
@@ -90,6 +101,33 @@ Options ParseOptions(int argc, char** argv)
     return o;
 }
 
+// FNV-1a over 64-bit words (and the tail bytes): a quick, stable fingerprint of a frame.
+std::string FrameHash(const std::vector<std::uint8_t>& frame)
+{
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    std::size_t i = 0;
+    for (; i + 8 <= frame.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, frame.data() + i, 8);
+        h = (h ^ word) * 0x100000001b3ull;
+    }
+    for (; i < frame.size(); ++i)
+        h = (h ^ frame[i]) * 0x100000001b3ull;
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
+}
+
+// The process's peak resident memory so far, from the kernel's own account.
+long PeakResidentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
 std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -105,7 +143,8 @@ int main(int argc, char** argv)
 {
     const Options options = ParseOptions(argc, argv);
     TInputScript script;
-    std::unique_ptr<std::ofstream> trace;
+    std::unique_ptr<std::ofstream> trace, hashes;
+    std::int32_t maxSprites = 0;
     std::unique_ptr<TAudioFile> audio;
     try {
         if (options.AudioFile)
@@ -113,6 +152,12 @@ int main(int argc, char** argv)
                 std::make_unique<TAudioFile>(*options.AudioFile, TSoundBackend::LoopbackRate, 2);
         if (options.InputFile)
             script = TInputScript::Parse(ReadFile(*options.InputFile));
+        if (options.HashFile) {
+            hashes = std::make_unique<std::ofstream>(*options.HashFile);
+            if (!*hashes)
+                throw std::runtime_error("cannot write " + *options.HashFile);
+            *hashes << "tick,frame_hash\n";
+        }
         if (options.TraceFile) {
             trace = std::make_unique<std::ofstream>(*options.TraceFile);
             if (!*trace)
@@ -155,6 +200,13 @@ int main(int argc, char** argv)
             holdInputOf(tick + 1);
             if (trace)
                 *trace << TraceRow(form, tick) << '\n';
+            if (hashes)
+                *hashes << tick << ',' << FrameHash(window.Frame()) << '\n';
+            const std::int32_t sprites = form.DXSpriteEngine->Engine().SpriteCount();
+            maxSprites = std::max(maxSprites, sprites);
+            if (options.MemoryAt.contains(tick))
+                std::printf("tick=%lld peak_rss_kib=%ld sprite_count=%d max_sprite_count=%d\n",
+                            static_cast<long long>(tick), PeakResidentKiB(), sprites, maxSprites);
             if (audio) {
                 sound->Render(FramesForTick(tick, TSoundBackend::LoopbackRate));
                 try {
