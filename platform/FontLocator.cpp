@@ -161,25 +161,36 @@ std::optional<TFontFace> QueryFile(const char* file, std::string_view wanted)
     return face;
 }
 
+std::optional<TFontFace> SearchFontconfig(std::string_view family)
+{
+    if (auto face = Match(nullptr, family, nullptr); face && face->Exact)
+        return face;
+    for (const char* folder : WineFontFolders) {
+        std::error_code error;
+        if (!std::filesystem::is_directory(folder, error))
+            continue;
+        if (auto face = SearchFolder(folder, family))
+            return face;
+    }
+    return Match(nullptr, family, "sans-serif");
+}
+
 } // namespace
 
 std::optional<TFontFace> LocateFontFace(std::string_view family)
 {
-    if (FcInit()) {
-        if (auto face = Match(nullptr, family, nullptr); face && face->Exact)
-            return face;
-        for (const char* folder : WineFontFolders) {
-            std::error_code error;
-            if (!std::filesystem::is_directory(folder, error))
-                continue;
-            if (auto face = SearchFolder(folder, family))
-                return face;
-        }
-        if (auto face = Match(nullptr, family, "sans-serif"))
-            return face;
+    // Nothing else here uses fontconfig, and a lookup is rare: its default configuration is
+    // loaded for the lookup and freed again rather than kept for the life of the process.
+    const bool initialised = FcInit();
+    std::optional<TFontFace> face;
+    if (initialised)
+        face = SearchFontconfig(family);
+    for (const char* file : WellKnownSansFiles) {
+        if (face)
+            break;
+        face = QueryFile(file, family);
     }
-    for (const char* file : WellKnownSansFiles)
-        if (auto face = QueryFile(file, family))
-            return face;
-    return std::nullopt;
+    if (initialised)
+        FcFini();
+    return face;
 }

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <limits>
 #include <locale.h>
-#include <regex>
 #include <string>
 
 namespace {
@@ -82,15 +81,43 @@ TEST(NumberFormat, SumOfStepsCarriesAResidue)
     EXPECT_NE(sum, 1.005);
 }
 
+// d[.ddd]E-n: one leading digit, at most 14 more, a negative exponent.
+bool IsSmallExponentForm(const std::string& text)
+{
+    std::size_t at = text.starts_with('-') ? 1 : 0;
+    const auto digit = [&](std::size_t i) {
+        return i < text.size() && text[i] >= '0' && text[i] <= '9';
+    };
+    if (!digit(at) || text[at] == '0')
+        return false;
+    ++at;
+    if (at < text.size() && text[at] == '.') {
+        const std::size_t first = ++at;
+        while (digit(at))
+            ++at;
+        if (at == first || at - first > 14)
+            return false;
+    }
+    if (text.compare(at, 2, "E-") != 0 || !digit(at + 2))
+        return false;
+    for (at += 2; at < text.size(); ++at)
+        if (!digit(at))
+            return false;
+    return true;
+}
+
 TEST(NumberFormat, TableResidueAtHeadings0And128IsShownInExponentNotation)
 {
-    const std::regex exponentForm(R"(-?[1-9](\.[0-9]{1,14})?E-[0-9]+)");
+    for (const char* form : {"5E-5", "-1.83697019872103E-16"})
+        ASSERT_TRUE(IsSmallExponentForm(form)) << form;
+    for (const char* notForm : {"0", "0.0001", "1E15", "0E-5", "1.E-5", "1E-"})
+        ASSERT_FALSE(IsSmallExponentForm(notForm)) << notForm;
     for (int heading : {0, 128}) {
         const double sine = AngleSin(heading);
         ASSERT_NE(sine, 0.0) << heading;
         ASSERT_LT(std::fabs(sine), 1e-10) << heading;
         const std::string text = FormatGeneral(sine, '.');
-        EXPECT_TRUE(std::regex_match(text, exponentForm)) << heading << ": " << text;
+        EXPECT_TRUE(IsSmallExponentForm(text)) << heading << ": " << text;
     }
 }
 

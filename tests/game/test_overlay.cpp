@@ -4,6 +4,8 @@
 #include "platform/Exception.h"
 #include "platform/Messages.h"
 
+#include "platform/PixelTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -29,12 +31,7 @@ std::unique_ptr<TDirectDrawSurface> SkySurface(const TPixelFormat& format = TPix
 
 std::uint32_t PixelAt(const TDirectDrawSurface& s, int x, int y)
 {
-    const TPixelView v = s.View();
-    const std::uint8_t* p = v.Row(y) + x * v.Format.BytesPerPixel();
-    std::uint32_t value = 0;
-    for (int i = 0; i < v.Format.BytesPerPixel(); ++i)
-        value |= static_cast<std::uint32_t>(p[i]) << (8 * i);
-    return value;
+    return pixeltest::GetPixel(s.View(), x, y);
 }
 
 std::vector<std::uint32_t> Pixels(const TDirectDrawSurface& s)

@@ -5,6 +5,8 @@
 #include "platform/GlyphCache.h"
 #include "platform/Messages.h"
 
+#include "platform/PixelTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -20,12 +22,7 @@ const char* const WineSansSerif = "/usr/share/wine/fonts/ms_sans_serif.ttf";
 
 std::uint32_t PixelAt(const TDirectDrawSurface& s, int x, int y)
 {
-    const TPixelView v = s.View();
-    const std::uint8_t* p = v.Row(y) + x * v.Format.BytesPerPixel();
-    std::uint32_t value = 0;
-    for (int i = 0; i < v.Format.BytesPerPixel(); ++i)
-        value |= static_cast<std::uint32_t>(p[i]) << (8 * i);
-    return value;
+    return pixeltest::GetPixel(s.View(), x, y);
 }
 
 std::vector<std::uint32_t> Pixels(const TDirectDrawSurface& s)
