@@ -63,14 +63,6 @@ inline int Clamp(int v, int lo, int hi)
     return std::min(std::max(v, lo), hi);
 }
 
-inline int ISqrt(int v)
-{
-    int r = 0;
-    while ((r + 1) * (r + 1) <= v)
-        ++r;
-    return r;
-}
-
 // Colour as 0x00RRGGBB.
 struct Rgb {
     int R = 0, G = 0, B = 0;

@@ -7,7 +7,6 @@
 #include <string_view>
 
 using art::Clamp;
-using art::Hash;
 using art::LoopNoise;
 using art::Mix;
 using art::Random;
