@@ -34,9 +34,17 @@ TSdlWindow::TSdlWindow()
     // through a software OpenGL renderer that costs many times more per frame.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    const std::string advice = "; on a machine without a screen run the game under a virtual "
+                               "one: xvfb-run -a ./volantis";
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-        throw Exception(std::string("no display can be opened (") + SDL_GetError() +
-                        "); on a machine without a screen run the game as: xvfb-run ./volantis");
+        throw Exception(std::string("no display can be opened (") + SDL_GetError() + ")" + advice);
+    // Without a screen SDL quietly falls back to drivers that show nothing; only take them when
+    // asked for by name.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw Exception("no display can be opened (no X11 or Wayland display is set)" + advice);
+    }
     SDL_DisplayMode mode;
     desktop_ = SDL_GetDesktopDisplayMode(0, &mode) == 0 ? FormatFromSdl(mode.format)
                                                         : TPixelFormat::Rgb888();
