@@ -6,10 +6,27 @@
 
 #include <SDL.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
 namespace {
 SDL_Surface* Sdl(void* native)
 {
     return static_cast<SDL_Surface*>(native);
+}
+
+// Fills count bytes with a repeating 32-bit pattern, 32 bytes a step with ordinary stores: the
+// frame stays in the cache for the drawing that follows (SDL's fill streams past the cache).
+void FillPattern(std::uint8_t* p, std::size_t count, std::uint32_t pattern)
+{
+    using TBlock = std::uint32_t __attribute__((vector_size(32)));
+    const TBlock block = {pattern, pattern, pattern, pattern, pattern, pattern, pattern, pattern};
+    std::size_t i = 0;
+    for (; i + sizeof(TBlock) <= count; i += sizeof(TBlock))
+        std::memcpy(p + i, &block, sizeof(TBlock));
+    for (; i < count; ++i)
+        p[i] = static_cast<std::uint8_t>(pattern >> (8 * (i % 4)));
 }
 
 Uint32 SdlFormatOf(const TPixelFormat& f)
@@ -61,8 +78,27 @@ void TDirectDrawSurface::FillRect(const TRect& rect, std::uint32_t pixel)
     TRect r = IntersectRect(rect, ClientRect());
     if (r.IsEmpty())
         return;
-    SDL_Rect sr{r.Left, r.Top, r.Width(), r.Height()};
-    SDL_FillRect(Sdl(native_), &sr, pixel);
+    const int bytes = format_.BytesPerPixel();
+    if (bytes == 3) {
+        SDL_Rect sr{r.Left, r.Top, r.Width(), r.Height()};
+        SDL_FillRect(Sdl(native_), &sr, pixel);
+    } else {
+        // The pixel repeated over 32 bits; every row starts on a whole pixel, so the pattern
+        // lines up again at each row start.
+        std::uint32_t pattern = pixel;
+        if (bytes == 1)
+            pattern = (pixel & 0xFF) * 0x01010101u;
+        else if (bytes == 2)
+            pattern = (pixel & 0xFFFF) * 0x00010001u;
+        const TPixelView v = View();
+        const std::size_t rowBytes = static_cast<std::size_t>(r.Width()) * bytes;
+        std::uint8_t* first = v.Row(r.Top) + static_cast<std::ptrdiff_t>(r.Left) * bytes;
+        if (rowBytes == static_cast<std::size_t>(v.Pitch))
+            FillPattern(first, rowBytes * r.Height(), pattern);
+        else
+            for (int y = 0; y < r.Height(); ++y)
+                FillPattern(first + static_cast<std::ptrdiff_t>(y) * v.Pitch, rowBytes, pattern);
+    }
     PixelsChanged();
 }
 
