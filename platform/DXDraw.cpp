@@ -50,38 +50,25 @@ void TDXDraw::SetSize(int width, int height)
 
 void TDXDraw::RegisterNotifyEvent(const void* client, TDXDrawNotifyEvent event)
 {
-    UnRegisterNotifyEvent(client);
-    clients_.push_back({client, event});
-    event(*this, dnSurfaceSize);
+    const TDXDrawNotifyEvent added = clients_.Add(client, std::move(event));
+    added(*this, dnSurfaceSize);
     if (initialized_) {
-        event(*this, dnInitialize);
+        added(*this, dnInitialize);
         if (!initializing_)
-            event(*this, dnRestore);
+            added(*this, dnRestore);
     }
 }
 
 void TDXDraw::UnRegisterNotifyEvent(const void* client)
 {
-    auto it = std::find_if(clients_.begin(), clients_.end(),
-                           [client](const Client& c) { return c.Key == client; });
-    if (it == clients_.end())
-        return;
-    TDXDrawNotifyEvent event = std::move(it->Event);
-    clients_.erase(it);
-    if (initialized_)
+    TDXDrawNotifyEvent event = clients_.Remove(client);
+    if (event && initialized_)
         event(*this, dnFinalize);
 }
 
 void TDXDraw::NotifyEventList(TDXDrawNotifyType notify)
 {
-    // Newest registrant first; a client that leaves during the round is not called afterwards.
-    const std::vector<Client> round = clients_;
-    for (auto it = round.rbegin(); it != round.rend(); ++it) {
-        const void* key = it->Key;
-        if (std::any_of(clients_.begin(), clients_.end(),
-                        [key](const Client& c) { return c.Key == key; }))
-            it->Event(*this, notify);
-    }
+    clients_.Notify(*this, notify);
 }
 
 void TDXDraw::DoEvent(const TDXForm::TNotifyEvent& event)

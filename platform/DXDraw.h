@@ -4,6 +4,7 @@
 #include "platform/Component.h"
 #include "platform/DXForm.h"
 #include "platform/DirectDrawSurface.h"
+#include "platform/NotifyList.h"
 
 #include <cstdint>
 #include <functional>
@@ -100,11 +101,7 @@ private:
     void WindowDestroying() override;
     void WindowExposed() override;
 
-    struct Client {
-        const void* Key;
-        TDXDrawNotifyEvent Event;
-    };
-    std::vector<Client> clients_; // oldest first
+    TNotifyList<TDXDraw, TDXDrawNotifyType> clients_;
     TDXForm* form_;
     std::unique_ptr<TDirectDrawSurface> backSurface_;
     bool initialized_ = false;

@@ -46,36 +46,23 @@ void TDXSound::Loaded()
 
 void TDXSound::RegisterNotifyEvent(const void* client, TDXSoundNotifyEvent event)
 {
-    UnRegisterNotifyEvent(client);
-    clients_.push_back({client, event});
+    const TDXSoundNotifyEvent added = clients_.Add(client, std::move(event));
     if (initialized_) {
-        event(*this, snInitialize);
-        event(*this, snRestore);
+        added(*this, snInitialize);
+        added(*this, snRestore);
     }
 }
 
 void TDXSound::UnRegisterNotifyEvent(const void* client)
 {
-    auto it = std::find_if(clients_.begin(), clients_.end(),
-                           [client](const Client& c) { return c.Key == client; });
-    if (it == clients_.end())
-        return;
-    TDXSoundNotifyEvent event = std::move(it->Event);
-    clients_.erase(it);
-    if (initialized_)
+    TDXSoundNotifyEvent event = clients_.Remove(client);
+    if (event && initialized_)
         event(*this, snFinalize);
 }
 
 void TDXSound::NotifyEventList(TDXSoundNotifyType notify)
 {
-    // Newest registrant first; a client that leaves during the round is not called afterwards.
-    const std::vector<Client> round = clients_;
-    for (auto it = round.rbegin(); it != round.rend(); ++it) {
-        const void* key = it->Key;
-        if (std::any_of(clients_.begin(), clients_.end(),
-                        [key](const Client& c) { return c.Key == key; }))
-            it->Event(*this, notify);
-    }
+    clients_.Notify(*this, notify);
 }
 
 void TDXSound::DoEvent(const TNotifyEvent& event)

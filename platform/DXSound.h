@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Component.h"
+#include "platform/NotifyList.h"
 
 #include <cstdint>
 #include <functional>
@@ -71,11 +72,7 @@ private:
     void NotifyEventList(TDXSoundNotifyType notify);
     void DoEvent(const TNotifyEvent& event);
 
-    struct Client {
-        const void* Key;
-        TDXSoundNotifyEvent Event;
-    };
-    std::vector<Client> clients_; // oldest first
+    TNotifyList<TDXSound, TDXSoundNotifyType> clients_;
     TSoundBackend* backend_;
     std::shared_ptr<TOpenAlOutput> output_;
     bool initialized_ = false;
