@@ -18,13 +18,17 @@ inner() {
     sleep 0.1
   done
   [ -n "$wid" ] || { echo "no window titled 'Volantis ALPHA !!!'"; kill $pid; exit 1; }
-  sleep 1
-  read -r w h < <(xdotool getwindowgeometry "$wid" | awk '/Geometry/ {split($2, a, "x"); print a[1], a[2]}')
+  # The first frames may still be on their way: look a few times before giving up.
+  pixel=
+  for _ in $(seq 50); do
+    sleep 0.2
+    read -r w h < <(xdotool getwindowgeometry "$wid" | awk '/Geometry/ {split($2, a, "x"); print a[1], a[2]}')
+    import -window "$wid" "$work/shot.png" 2>/dev/null || continue
+    pixel=$(convert "$work/shot.png" -format '%[pixel:p{320,240}]' info:)
+    case "$pixel" in *"87,111,160"*) break ;; esac
+  done
+  echo "window ${w}x${h}, centre $pixel"
   [ "$w" = 640 ] && [ "$h" = 480 ] || { echo "window is ${w}x${h}, not 640x480"; kill $pid; exit 1; }
-  import -window "$wid" "$work/shot.png"
-  pixel=$(convert "$work/shot.png" -format '%[pixel:p{320,240}]' info:)
-  corner=$(convert "$work/shot.png" -format '%[pixel:p{600,470}]' info:)
-  echo "centre $pixel, corner $corner"
   case "$pixel" in *"87,111,160"*) ;; *) echo "sky colour not shown"; kill $pid; exit 1 ;; esac
   xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
   xdotool key Escape
