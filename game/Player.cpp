@@ -48,7 +48,7 @@ void TPlayer::Advance(std::int32_t)
     Y = Y + AngleSin(Angle) * Speed;
 
     // 10. Camera.
-    FollowWithCamera(*this, *Engine(), *Form->Back2, *Form->Back3);
+    FollowWithCamera(*this, *Engine(), Form->Back2, Form->Back3);
 
     // 11. Gun.
     if (input.States.Contains(stButton1) && FireDelay == 0)

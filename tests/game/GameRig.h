@@ -56,8 +56,10 @@ inline TPlatform MakePlatform(THeadlessWindow& window, TClock& clock, TInputBack
 }
 
 struct TGameRig {
-    explicit TGameRig(bool withSound = false)
-        : sound(withSound ? TSoundBackend::CreateLoopback() : TSoundBackend::CreateNone())
+    explicit TGameRig(bool withSound = false, const TForm1Data& data = TForm1Data::Embedded())
+        : sound(withSound ? TSoundBackend::CreateLoopback() : TSoundBackend::CreateNone()),
+          application(MakePlatform(window, clock, input, *sound)),
+          form(std::make_unique<TForm1>(application, data))
     {
     }
 
@@ -65,8 +67,8 @@ struct TGameRig {
     TSimulatedClock clock;
     THeadlessInput input;
     std::unique_ptr<TSoundBackend> sound;
-    TApplication application{MakePlatform(window, clock, input, *sound)};
-    std::unique_ptr<TForm1> form = std::make_unique<TForm1>(application);
+    TApplication application;
+    std::unique_ptr<TForm1> form;
 
     // Shows the window, which opens the display and creates the aircraft.
     TGameRig& Start()

@@ -33,7 +33,7 @@ struct CameraRig {
     {
         player->X = x;
         player->Y = y;
-        FollowWithCamera(*player, engine, *back2, *back3);
+        FollowWithCamera(*player, engine, back2, back3);
     }
 };
 
@@ -267,4 +267,41 @@ TEST(Camera, ClimbingPastTheThresholdHoldsTheAircraftOnRow232)
     rig.Ticks(20);
     EXPECT_EQ(engine.Y, held);
     EXPECT_GT(held, 480.0);
+}
+
+// Stored data without the middle layer's picture: FormCreate stops at that layer with the error
+// box, the game still starts, and the camera goes on following without the missing layers.
+TEST(Camera, MissingLayersAreSkippedByTheCamera)
+{
+    TForm1Data data = TForm1Data::Embedded();
+    std::string text(data.SettingsText);
+    const std::string from = "Name = 'Landschaft Level 2'";
+    const auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, from.size(), "Name = 'Landschaft Level X'");
+    data.SettingsText = text;
+
+    TGameRig rig(false, data);
+    ASSERT_EQ(rig.window.Errors().size(), 1u);
+    EXPECT_EQ(rig.window.Errors()[0], "Image 'Landschaft Level 2' not found.");
+    ASSERT_NE(rig.form->Back3, nullptr);
+    EXPECT_EQ(rig.form->Back2, nullptr);
+    EXPECT_EQ(rig.form->Back1, nullptr);
+    rig.Start();
+    TPlayer& p = rig.Player();
+    p.X = 1311;
+    p.Y = -299;
+    rig.Tick();
+    EXPECT_EQ(rig.Engine().X, -1000.0);
+    EXPECT_EQ(rig.Engine().Y, 531.0);
+    EXPECT_EQ(rig.form->Back3->X, 500.0);
+    EXPECT_EQ(rig.window.Errors().size(), 1u);
+
+    // The camera step alone, with no layers at all.
+    CameraRig alone;
+    FollowWithCamera(*alone.player, alone.engine, nullptr, nullptr);
+    alone.player->X = 1312;
+    FollowWithCamera(*alone.player, alone.engine, nullptr, alone.back3);
+    EXPECT_EQ(alone.engine.X, -1000.0);
+    EXPECT_EQ(alone.back3->X, 500.0);
 }
