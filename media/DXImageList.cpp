@@ -13,13 +13,9 @@ TCustomDXImageList::~TCustomDXImageList()
 
 void TCustomDXImageList::SetDXDraw(TDXDraw* value)
 {
-    if (dxDraw_)
-        dxDraw_->UnRegisterNotifyEvent(this);
-    dxDraw_ = value;
-    if (dxDraw_)
-        dxDraw_->RegisterNotifyEvent(this, [this](TDXDraw& sender, TDXDrawNotifyType notify) {
-            DisplayNotify(sender, notify);
-        });
+    RebindNotifyEvent(dxDraw_, value, this, [this](TDXDraw& sender, TDXDrawNotifyType notify) {
+        DisplayNotify(sender, notify);
+    });
 }
 
 void TCustomDXImageList::DisplayNotify(TDXDraw& sender, TDXDrawNotifyType notify)

@@ -13,13 +13,9 @@ TCustomDXWaveList::~TCustomDXWaveList()
 
 void TCustomDXWaveList::SetDXSound(TDXSound* value)
 {
-    if (dxSound_)
-        dxSound_->UnRegisterNotifyEvent(this);
-    dxSound_ = value;
-    if (dxSound_)
-        dxSound_->RegisterNotifyEvent(this, [this](TDXSound& sender, TDXSoundNotifyType notify) {
-            SoundNotify(sender, notify);
-        });
+    RebindNotifyEvent(dxSound_, value, this, [this](TDXSound& sender, TDXSoundNotifyType notify) {
+        SoundNotify(sender, notify);
+    });
 }
 
 void TCustomDXWaveList::SoundNotify(TDXSound& sender, TDXSoundNotifyType notify)

@@ -56,3 +56,15 @@ private:
 
     std::vector<Client> clients_; // oldest first
 };
+
+// Moves a list's registration from the device it was bound to over to another one (or none):
+// unregistering and registering send their notices as the device's rules say.
+template <class Device, class Event>
+void RebindNotifyEvent(Device*& bound, Device* next, const void* client, const Event& event)
+{
+    if (bound)
+        bound->UnRegisterNotifyEvent(client);
+    bound = next;
+    if (bound)
+        bound->RegisterNotifyEvent(client, event);
+}

@@ -13,13 +13,9 @@ TCustomDXSpriteEngine::~TCustomDXSpriteEngine()
 
 void TCustomDXSpriteEngine::SetDXDraw(TDXDraw* value)
 {
-    if (dxDraw_)
-        dxDraw_->UnRegisterNotifyEvent(this);
-    dxDraw_ = value;
-    if (dxDraw_)
-        dxDraw_->RegisterNotifyEvent(this, [this](TDXDraw& sender, TDXDrawNotifyType notify) {
-            DisplayNotify(sender, notify);
-        });
+    RebindNotifyEvent(dxDraw_, value, this, [this](TDXDraw& sender, TDXDrawNotifyType notify) {
+        DisplayNotify(sender, notify);
+    });
 }
 
 void TCustomDXSpriteEngine::DisplayNotify(TDXDraw& sender, TDXDrawNotifyType notify)
