@@ -230,31 +230,26 @@ void TPictureCollectionItem::DrawScaled(TDirectDrawSurface& dest, const TRect& d
         dest.StretchDraw(destRect, *p->Surface, p->Rect, Transparent);
 }
 
+template <class Operation>
+void TPictureCollectionItem::SoftwareCopy(TDirectDrawSurface& dest, std::int32_t index,
+                                          std::int32_t alpha, const Operation& operation)
+{
+    const auto* p = initialized_ ? PatternAt(index) : nullptr;
+    if (!p || alpha <= 0)
+        return;
+    TWholeLock target(dest);
+    TWholeLock source(*p->Surface);
+    if (target && source)
+        operation(target.View(), source.View(), p->Rect);
+}
+
 void TPictureCollectionItem::DrawBlended(TDirectDrawSurface& dest, const TRect& destRect,
                                          std::int32_t index, std::int32_t alpha)
 {
-    const auto* p = initialized_ ? PatternAt(index) : nullptr;
-    if (!p || alpha <= 0)
-        return;
-    TWholeLock target(dest);
-    TWholeLock source(*p->Surface);
-    if (target && source)
-        DrawBlendedPixels(target.View(), destRect, source.View(), p->Rect, Transparent, alpha);
-}
-
-void TPictureCollectionItem::RotatedCopy(TDirectDrawSurface& dest, std::int32_t x, std::int32_t y,
-                                         std::int32_t width, std::int32_t height,
-                                         std::int32_t index, double centerX, double centerY,
-                                         std::int32_t angle, std::int32_t alpha)
-{
-    const auto* p = initialized_ ? PatternAt(index) : nullptr;
-    if (!p || alpha <= 0)
-        return;
-    TWholeLock target(dest);
-    TWholeLock source(*p->Surface);
-    if (target && source)
-        DrawRotatedPixels(target.View(), x, y, width, height, source.View(), p->Rect, centerX,
-                          centerY, angle, Transparent, alpha);
+    SoftwareCopy(dest, index, alpha,
+                 [&](const TPixelView& target, const TPixelView& source, const TRect& pattern) {
+                     DrawBlendedPixels(target, destRect, source, pattern, Transparent, alpha);
+                 });
 }
 
 void TPictureCollectionItem::DrawRotated(TDirectDrawSurface& dest, std::int32_t x, std::int32_t y,
@@ -262,7 +257,8 @@ void TPictureCollectionItem::DrawRotated(TDirectDrawSurface& dest, std::int32_t 
                                          std::int32_t index, double centerX, double centerY,
                                          std::int32_t angle)
 {
-    RotatedCopy(dest, x, y, width, height, index, centerX, centerY, angle, 255);
+    TPictureCollectionItem::DrawRotatedBlended(dest, x, y, width, height, index, centerX, centerY,
+                                               angle, 255);
 }
 
 void TPictureCollectionItem::DrawRotatedBlended(TDirectDrawSurface& dest, std::int32_t x,
@@ -271,7 +267,11 @@ void TPictureCollectionItem::DrawRotatedBlended(TDirectDrawSurface& dest, std::i
                                                 double centerX, double centerY, std::int32_t angle,
                                                 std::int32_t alpha)
 {
-    RotatedCopy(dest, x, y, width, height, index, centerX, centerY, angle, alpha);
+    SoftwareCopy(dest, index, alpha,
+                 [&](const TPixelView& target, const TPixelView& source, const TRect& pattern) {
+                     DrawRotatedPixels(target, x, y, width, height, source, pattern, centerX,
+                                       centerY, angle, Transparent, alpha);
+                 });
 }
 
 TPictureCollection::~TPictureCollection()

@@ -80,9 +80,10 @@ public:
 private:
     const TPictureCollectionItemPattern* PatternAt(std::int32_t index) const;
     TDirectDrawSurface* MakeSurface(int left, int top, int width, int height);
-    void RotatedCopy(TDirectDrawSurface& dest, std::int32_t x, std::int32_t y, std::int32_t width,
-                     std::int32_t height, std::int32_t index, double centerX, double centerY,
-                     std::int32_t angle, std::int32_t alpha);
+    // Runs a software drawing call on the locked destination and pattern surface.
+    template <class Operation>
+    void SoftwareCopy(TDirectDrawSurface& dest, std::int32_t index, std::int32_t alpha,
+                      const Operation& operation);
 
     TColor transparentColor_ = clBlack;
     bool initialized_ = false;

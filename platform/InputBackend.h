@@ -53,13 +53,20 @@ public:
     virtual void SetAutoCenter(bool autoCenter) = 0;
 };
 
-// A down left or right Shift, Ctrl or Alt (160 to 165) also marks its generic code (16 to 18),
-// as the system's key-state table does; every keyboard source applies this to what it read.
+// The generic Shift, Ctrl or Alt code (16 to 18) of a left or right one (160 to 165); any other
+// code stands for itself.
+constexpr std::uint8_t GenericModifierKey(std::uint8_t code)
+{
+    return code >= 160 && code <= 165 ? static_cast<std::uint8_t>(16 + (code - 160) / 2) : code;
+}
+
+// A down left or right Shift, Ctrl or Alt also marks its generic code, as the system's key-state
+// table does; every keyboard source applies this to what it read.
 inline void AddGenericModifierKeys(std::array<std::uint8_t, 256>& keyFlags)
 {
-    for (int code = 160; code <= 165; ++code)
-        if (keyFlags[static_cast<std::size_t>(code)] & 0x80)
-            keyFlags[static_cast<std::size_t>(16 + (code - 160) / 2)] = 0x80;
+    for (std::uint8_t code = 160; code <= 165; ++code)
+        if (keyFlags[code] & 0x80)
+            keyFlags[GenericModifierKey(code)] = 0x80;
 }
 
 // Where the input component gets its sources. `direct` asks for the platform's direct input

@@ -1,6 +1,7 @@
 #include "platform/SdlWindow.h"
 
 #include "platform/Exception.h"
+#include "platform/InputBackend.h"
 #include "platform/SdlKeyMap.h"
 
 #include <SDL.h>
@@ -101,12 +102,10 @@ bool TSdlWindow::Translate(const void* raw, TWindowEvent& out) const
         out.Type = TWindowEvent::Kind::Close;
         return true;
     case SDL_KEYDOWN: {
-        std::uint8_t vk = VirtualKeyFromScancode(e.key.keysym.scancode);
+        // Key messages name the generic Shift, Ctrl and Alt, not their left or right twin.
+        const std::uint8_t vk = GenericModifierKey(VirtualKeyFromScancode(e.key.keysym.scancode));
         if (!vk)
             return false;
-        // Key messages name the generic Shift, Ctrl and Alt, not their left or right twin.
-        if (vk >= 0xA0 && vk <= 0xA5)
-            vk = static_cast<std::uint8_t>(0x10 + (vk - 0xA0) / 2);
         out.Type = TWindowEvent::Kind::KeyDown;
         out.Key = vk;
         const Uint16 mod = e.key.keysym.mod;
