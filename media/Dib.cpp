@@ -5,7 +5,9 @@
 #include "platform/Messages.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
+#include <optional>
 
 namespace {
 constexpr std::uint32_t CompressionNone = 0;
@@ -18,19 +20,185 @@ constexpr std::uint32_t CompressionBitFields = 3;
     throw EInvalidGraphic(std::string(Msg::InvalidDIB));
 }
 
-// Consecutive set bits from the mask's lowest set bit; where the run sits does not matter.
-int ChannelBits(std::uint32_t mask)
+// The fields of either stored header that the rest of the reading needs.
+struct TStoredHeader {
+    std::int64_t Width = 0;
+    std::int64_t Height = 0;
+    int BitCount = 0;
+    std::uint32_t Compression = CompressionNone;
+    std::uint32_t ImageSize = 0;
+    std::uint32_t ColorsUsed = 0;
+    bool Os2 = false;
+};
+
+// DIB data without a single byte has no header: it stands for an empty picture.
+std::optional<TStoredHeader> ReadHeader(TByteReader& reader)
+{
+    std::array<std::uint8_t, 4> sizeBytes{};
+    const std::size_t got = reader.ReadUpTo(sizeBytes);
+    if (got == 0)
+        return std::nullopt;
+    if (got < sizeBytes.size())
+        Invalid();
+    const std::uint32_t headerSize = TByteReader::LE32(sizeBytes.data());
+
+    TStoredHeader h;
+    if (headerSize == 12) {
+        TByteReader header(reader.Take(8));
+        h.Width = header.U16();
+        h.Height = header.U16();
+        header.U16(); // planes
+        h.BitCount = header.U16();
+        h.Os2 = true;
+    } else if (headerSize == 40) {
+        TByteReader header(reader.Take(36));
+        h.Width = header.I32();
+        h.Height = header.I32();
+        header.U16(); // planes
+        h.BitCount = header.U16();
+        h.Compression = header.U32();
+        h.ImageSize = header.U32();
+        header.Skip(8); // resolutions
+        h.ColorsUsed = header.U32();
+    } else {
+        Invalid();
+    }
+    return h;
+}
+
+struct TChannelMasks {
+    std::uint32_t Red = 0, Green = 0, Blue = 0;
+};
+
+// The stored masks with bit fields; otherwise the usual places for the depth.
+TChannelMasks ReadMasks(TByteReader& reader, const TStoredHeader& h)
+{
+    if (h.Compression == CompressionBitFields) {
+        TByteReader masks(reader.Take(12));
+        TChannelMasks m;
+        m.Red = masks.U32();
+        m.Green = masks.U32();
+        m.Blue = masks.U32();
+        return m;
+    }
+    if (h.BitCount == 16)
+        return {0x7C00, 0x03E0, 0x001F};
+    return {0xFF0000, 0x00FF00, 0x0000FF};
+}
+
+// Every entry the header announces is passed over, so the pixels are found after the table
+// however long it is; the whole table is checked against the block before any entry is read.
+// Only as many entries as the depth can index are kept; those the table lacks stay black.
+void ReadColorTable(TByteReader& reader, const TStoredHeader& h, std::span<TRGBQuad, 256> table)
+{
+    std::uint32_t count = h.ColorsUsed;
+    if (count == 0 && h.BitCount <= 8)
+        count = 1u << h.BitCount;
+    const std::size_t entrySize = h.Os2 ? 3 : 4;
+    TByteReader entries(reader.Take(std::uint64_t{count} * entrySize));
+    const std::uint32_t kept = h.BitCount <= 8 ? std::min(count, 1u << h.BitCount) : 0;
+    for (std::uint32_t i = 0; i < kept; ++i) {
+        TRGBQuad& q = table[i];
+        q.Blue = entries.U8();
+        q.Green = entries.U8();
+        q.Red = entries.U8();
+        if (!h.Os2)
+            entries.U8();
+    }
+}
+
+void CheckBitCount(int bitCount)
+{
+    switch (bitCount) {
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+        return;
+    default:
+        throw EInvalidGraphicOperation(FormatMessage(Msg::InvalidDIBBitCount, bitCount));
+    }
+}
+
+// Width of a mask that is one contiguous run of set bits; 0 for an empty mask or one with gaps.
+int RunWidth(std::uint32_t mask)
 {
     if (mask == 0)
         return 0;
-    while ((mask & 1) == 0)
-        mask >>= 1;
-    int bits = 0;
-    while (mask & 1) {
-        ++bits;
-        mask >>= 1;
+    const std::uint32_t run = mask >> std::countr_zero(mask);
+    return (run & (run + 1)) == 0 ? std::popcount(run) : 0;
+}
+
+struct TPixelFormat {
+    TChannelLayout Layout;
+    TChannelShifts Shifts;
+};
+
+// Each channel must be one run of bits inside the pixel, no two sharing a bit, with the widths
+// the depth allows (5-5-5 or 5-6-5 at 16 bits, 8-8-8 otherwise). Indexed pixels have no
+// channels, so there the masks only have to be well formed.
+TPixelFormat CheckPixelFormat(const TChannelMasks& m, int bitCount)
+{
+    const TChannelLayout layout{RunWidth(m.Red), RunWidth(m.Green), RunWidth(m.Blue)};
+    const bool widthsOk =
+        bitCount == 16 ? (layout == TChannelLayout{5, 5, 5} || layout == TChannelLayout{5, 6, 5})
+                       : layout == TChannelLayout{8, 8, 8};
+    const bool apart = (m.Red & m.Green) == 0 && (m.Red & m.Blue) == 0 && (m.Green & m.Blue) == 0;
+    const int pixelBits = bitCount > 8 ? bitCount : 32;
+    const std::uint64_t outside = ~((std::uint64_t{1} << pixelBits) - 1);
+    if (!widthsOk || !apart || ((m.Red | m.Green | m.Blue) & outside) != 0)
+        throw EInvalidGraphicOperation(std::string(Msg::InvalidDIBPixelFormat));
+    return {layout, {std::countr_zero(m.Red), std::countr_zero(m.Green), std::countr_zero(m.Blue)}};
+}
+
+struct TGeometry {
+    int Width = 0;
+    int Height = 0;
+    std::size_t RowSize = 0;
+    bool TopDown = false;
+};
+
+TGeometry CheckGeometry(const TStoredHeader& h)
+{
+    // A negative width, or a height whose absolute value does not fit, describes no picture.
+    if (h.Width < 0 || h.Height == INT32_MIN)
+        Invalid();
+    const bool topDown = h.Height < 0;
+    const std::int64_t height = topDown ? -h.Height : h.Height;
+    const std::uint64_t rowSize = (static_cast<std::uint64_t>(h.Width) * h.BitCount + 31) / 32 * 4;
+    if (height != 0 && rowSize > TDIB::MaxPixelBytes / static_cast<std::uint64_t>(height))
+        throw EOutOfResources(FormatMessage(Msg::CannotMade, Msg::DIB));
+    return {static_cast<int>(h.Width), static_cast<int>(height), static_cast<std::size_t>(rowSize),
+            topDown};
+}
+
+// Rows arrive bottom-up, or top-down with a negative height; either way they are held bottom-up.
+std::vector<std::uint8_t> ReadPixelRows(TByteReader& reader, const TGeometry& g)
+{
+    const std::size_t rowSize = g.RowSize;
+    const std::size_t height = static_cast<std::size_t>(g.Height);
+    auto rows = reader.Take(rowSize * height);
+    std::vector<std::uint8_t> pixels(rows.size());
+    // A zero width leaves no rows to move, however many the height claims.
+    if (g.TopDown && rowSize > 0) {
+        for (std::size_t y = 0; y < height; ++y)
+            std::copy_n(rows.begin() + static_cast<std::ptrdiff_t>(y * rowSize), rowSize,
+                        pixels.begin() + static_cast<std::ptrdiff_t>((height - 1 - y) * rowSize));
+    } else {
+        std::copy(rows.begin(), rows.end(), pixels.begin());
     }
-    return bits;
+    return pixels;
+}
+
+// Run-length data only makes sense at its own depth, and cannot be expanded from nothing.
+std::vector<std::uint8_t> ReadRunLengthData(TByteReader& reader, const TStoredHeader& h)
+{
+    if ((h.Compression == CompressionRle8 ? 8 : 4) != h.BitCount || h.ImageSize == 0)
+        Invalid();
+    auto data = reader.Take(h.ImageSize);
+    return {data.begin(), data.end()};
 }
 
 // Channel value of the given bit count widened to 8 bits by repeating its top bits.
@@ -44,6 +212,12 @@ std::uint32_t Widen(std::uint32_t value, int bits)
     default:
         return value;
     }
+}
+
+// An 8-8-8 pixel with its channels at the given places, as 0x00RRGGBB.
+std::uint32_t PlaceChannels(std::uint32_t v, const TChannelShifts& s)
+{
+    return (((v >> s.Red) & 0xFF) << 16) | (((v >> s.Green) & 0xFF) << 8) | ((v >> s.Blue) & 0xFF);
 }
 
 std::uint32_t QuadToRGB(const TRGBQuad& q)
@@ -65,126 +239,31 @@ void TDIB::LoadFromBytes(std::span<const std::uint8_t> data)
 
 void TDIB::ReadData(TByteReader& reader)
 {
-    TDIB dib;
-
-    std::array<std::uint8_t, 4> sizeBytes{};
-    const std::size_t got = reader.ReadUpTo(sizeBytes);
-    if (got == 0) {
+    const std::optional<TStoredHeader> header = ReadHeader(reader);
+    if (!header) {
         *this = TDIB();
         return;
     }
-    if (got < sizeBytes.size())
-        Invalid();
-    const std::uint32_t headerSize = TByteReader::LE32(sizeBytes.data());
+    const TStoredHeader& h = *header;
+    const TChannelMasks masks = ReadMasks(reader, h);
+    TDIB dib;
+    ReadColorTable(reader, h, dib.colorTable_);
+    CheckBitCount(h.BitCount);
+    const TPixelFormat format = CheckPixelFormat(masks, h.BitCount);
+    const TGeometry geometry = CheckGeometry(h);
+    dib.layout_ = format.Layout;
+    dib.shifts_ = format.Shifts;
+    dib.width_ = geometry.Width;
+    dib.height_ = geometry.Height;
+    dib.bitCount_ = h.BitCount;
+    dib.rowSize_ = geometry.RowSize;
 
-    std::int64_t width = 0;
-    std::int64_t height = 0;
-    int bitCount = 0;
-    std::uint32_t compression = CompressionNone;
-    std::uint32_t imageSize = 0;
-    std::uint32_t colorsUsed = 0;
-    bool os2 = false;
-    if (headerSize == 12) {
-        TByteReader header(reader.Take(8));
-        width = header.U16();
-        height = header.U16();
-        header.U16(); // planes
-        bitCount = header.U16();
-        os2 = true;
-    } else if (headerSize == 40) {
-        TByteReader header(reader.Take(36));
-        width = header.I32();
-        height = header.I32();
-        header.U16(); // planes
-        bitCount = header.U16();
-        compression = header.U32();
-        imageSize = header.U32();
-        header.Skip(8); // resolutions
-        colorsUsed = header.U32();
-    } else {
-        Invalid();
-    }
-
-    if (compression == CompressionBitFields) {
-        TByteReader masks(reader.Take(12));
-        dib.layout_.Red = ChannelBits(masks.U32());
-        dib.layout_.Green = ChannelBits(masks.U32());
-        dib.layout_.Blue = ChannelBits(masks.U32());
-    } else if (bitCount == 16) {
-        dib.layout_ = {5, 5, 5};
-    }
-
-    std::uint32_t colorCount = colorsUsed;
-    if (colorCount == 0 && bitCount <= 8)
-        colorCount = 1u << bitCount;
-    colorCount = std::min<std::uint32_t>(colorCount, 256);
-    const std::size_t entrySize = os2 ? 3 : 4;
-    TByteReader table(reader.Take(std::uint64_t{colorCount} * entrySize));
-    // A table longer than the depth needs is read and dropped; entries it lacks stay black.
-    const std::uint32_t kept = bitCount <= 8 ? std::min(colorCount, 1u << bitCount) : 0;
-    for (std::uint32_t i = 0; i < colorCount; ++i) {
-        TRGBQuad q;
-        q.Blue = table.U8();
-        q.Green = table.U8();
-        q.Red = table.U8();
-        if (!os2)
-            table.U8();
-        if (i < kept)
-            dib.colorTable_[i] = q;
-    }
-
-    switch (bitCount) {
-    case 1:
-    case 4:
-    case 8:
-    case 16:
-    case 24:
-    case 32:
-        break;
-    default:
-        throw EInvalidGraphicOperation(FormatMessage(Msg::InvalidDIBBitCount, bitCount));
-    }
-    const TChannelLayout l = dib.layout_;
-    const bool layoutOk = bitCount == 16
-                              ? (l == TChannelLayout{5, 5, 5} || l == TChannelLayout{5, 6, 5})
-                              : l == TChannelLayout{8, 8, 8};
-    if (!layoutOk)
-        throw EInvalidGraphicOperation(std::string(Msg::InvalidDIBPixelFormat));
-
-    // A negative width, or a height whose absolute value does not fit, describes no picture.
-    if (width < 0 || height == INT32_MIN)
-        Invalid();
-    const bool topDown = height < 0;
-    height = topDown ? -height : height;
-    const std::uint64_t rowSize = (static_cast<std::uint64_t>(width) * bitCount + 31) / 32 * 4;
-    if (height != 0 && rowSize > MaxPixelBytes / static_cast<std::uint64_t>(height))
-        throw EOutOfResources(FormatMessage(Msg::CannotMade, Msg::DIB));
-    const std::size_t pixelBytes = static_cast<std::size_t>(rowSize * height);
-    dib.width_ = static_cast<int>(width);
-    dib.height_ = static_cast<int>(height);
-    dib.bitCount_ = bitCount;
-    dib.rowSize_ = static_cast<std::size_t>(rowSize);
-
-    if (compression == CompressionNone || compression == CompressionBitFields) {
-        auto rows = reader.Take(pixelBytes);
-        dib.pixels_.resize(pixelBytes);
-        // A zero width leaves no rows to move, however many the height claims.
-        if (topDown && rowSize > 0) {
-            for (std::int64_t y = 0; y < height; ++y)
-                std::copy_n(rows.begin() + static_cast<std::ptrdiff_t>(y * rowSize), rowSize,
-                            dib.pixels_.begin() +
-                                static_cast<std::ptrdiff_t>((height - 1 - y) * rowSize));
-        } else {
-            std::copy(rows.begin(), rows.end(), dib.pixels_.begin());
-        }
-    } else if (compression == CompressionRle8 || compression == CompressionRle4) {
-        // Run-length data only makes sense at its own depth, and cannot be expanded from nothing.
-        if ((compression == CompressionRle8 ? 8 : 4) != bitCount || imageSize == 0)
-            Invalid();
-        auto data = reader.Take(imageSize);
-        dib.compressed_.assign(data.begin(), data.end());
+    if (h.Compression == CompressionNone || h.Compression == CompressionBitFields) {
+        dib.pixels_ = ReadPixelRows(reader, geometry);
+    } else if (h.Compression == CompressionRle8 || h.Compression == CompressionRle4) {
+        dib.compressed_ = ReadRunLengthData(reader, h);
         dib.expanded_ = false;
-        dib.topDownRle_ = topDown;
+        dib.topDownRle_ = geometry.TopDown;
     } else {
         Invalid();
     }
@@ -352,24 +431,39 @@ void TDIB::ReadRow(int y, int left, int width, const std::uint32_t* lut, std::ui
             out[i] = lut[row[x0 + i]];
         break;
     case 16: {
+        const TChannelShifts s = shifts_;
         const int g = layout_.Green;
+        const std::uint32_t greenMask = (1u << g) - 1;
         for (std::size_t i = 0, x = x0; i < n; ++i, ++x) {
             const std::uint32_t v = row[2 * x] | (row[2 * x + 1] << 8);
-            const std::uint32_t r = Widen((v >> (5 + g)) & 0x1F, 5);
-            const std::uint32_t gr = Widen((v >> 5) & ((1u << g) - 1), g);
-            const std::uint32_t b = Widen(v & 0x1F, 5);
+            const std::uint32_t r = Widen((v >> s.Red) & 0x1F, 5);
+            const std::uint32_t gr = Widen((v >> s.Green) & greenMask, g);
+            const std::uint32_t b = Widen((v >> s.Blue) & 0x1F, 5);
             out[i] = (r << 16) | (gr << 8) | b;
         }
         break;
     }
+    // Channels at their usual places keep the plain byte loops; other places are gathered.
     case 24:
-        for (std::size_t i = 0, x = x0; i < n; ++i, ++x)
-            out[i] = (std::uint32_t{row[3 * x + 2]} << 16) | (std::uint32_t{row[3 * x + 1]} << 8) |
-                     row[3 * x];
+        if (shifts_ == TChannelShifts{}) {
+            for (std::size_t i = 0, x = x0; i < n; ++i, ++x)
+                out[i] = (std::uint32_t{row[3 * x + 2]} << 16) |
+                         (std::uint32_t{row[3 * x + 1]} << 8) | row[3 * x];
+        } else {
+            for (std::size_t i = 0, x = x0; i < n; ++i, ++x)
+                out[i] = PlaceChannels(row[3 * x] | (std::uint32_t{row[3 * x + 1]} << 8) |
+                                           (std::uint32_t{row[3 * x + 2]} << 16),
+                                       shifts_);
+        }
         break;
     default:
-        for (std::size_t i = 0, x = x0; i < n; ++i, ++x)
-            out[i] = TByteReader::LE32(row + 4 * x) & 0x00FFFFFF;
+        if (shifts_ == TChannelShifts{}) {
+            for (std::size_t i = 0, x = x0; i < n; ++i, ++x)
+                out[i] = TByteReader::LE32(row + 4 * x) & 0x00FFFFFF;
+        } else {
+            for (std::size_t i = 0, x = x0; i < n; ++i, ++x)
+                out[i] = PlaceChannels(TByteReader::LE32(row + 4 * x), shifts_);
+        }
         break;
     }
 }

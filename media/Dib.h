@@ -15,10 +15,17 @@ struct TRGBQuad {
     friend constexpr bool operator==(const TRGBQuad&, const TRGBQuad&) = default;
 };
 
-// Bit counts of the channels of a 16- or 32-bit pixel, red in the highest bits.
+// Bit counts of the channels of a 16-, 24- or 32-bit pixel.
 struct TChannelLayout {
     int Red = 8, Green = 8, Blue = 8;
     friend constexpr bool operator==(const TChannelLayout&, const TChannelLayout&) = default;
+};
+
+// Where each channel of a 16-, 24- or 32-bit pixel starts: the position of its lowest bit.
+// The defaults are the usual places of 8-8-8 pixels.
+struct TChannelShifts {
+    int Red = 16, Green = 8, Blue = 0;
+    friend constexpr bool operator==(const TChannelShifts&, const TChannelShifts&) = default;
 };
 
 // A device-independent bitmap as a picture block carries it. Pixels are held as bottom-up rows
@@ -65,6 +72,7 @@ private:
     int bitCount_ = 0;
     bool topDownRle_ = false;
     TChannelLayout layout_;
+    TChannelShifts shifts_;
     std::size_t rowSize_ = 0;
     std::array<TRGBQuad, 256> colorTable_{};
     std::vector<std::uint8_t> compressed_;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <vector>
 
 namespace {
@@ -61,15 +62,96 @@ TEST(Dib, TopDownGivesTheSamePictureAsBottomUp)
     EXPECT_EQ(AllRGB(a)[0], 0x070809u);
 }
 
-TEST(Dib, BitFieldMasksCountBitsAndIgnorePositions)
+TEST(Dib, BitFieldMasksAreReadWhereTheyStand)
 {
-    // Masks listed as red $001F, green $07E0, blue $F800: counts 5-6-5, red still highest.
+    // Masks listed as red $001F, green $07E0, blue $F800: counts 5-6-5, blue in the high bits.
     auto w = DibHeader({.Width = 1, .Height = 1, .BitCount = 16, .Compression = 3});
     w.U32(0x001F).U32(0x07E0).U32(0xF800);
-    w.U16(0xF800 | (0x3F << 5)).U16(0); // full red and green, no blue
+    w.U16(0xF800 | (0x3F << 5)).U16(0); // full blue and green, no red
     TDIB dib = LoadDib(w.Bytes);
     EXPECT_EQ(dib.Layout(), (TChannelLayout{5, 6, 5}));
-    EXPECT_EQ(AllRGB(dib)[0], 0xFFFF00u);
+    EXPECT_EQ(AllRGB(dib)[0], 0x00FFFFu);
+}
+
+namespace {
+struct MaskCase {
+    const char* name;
+    std::uint16_t bits;
+    std::uint32_t red, green, blue;
+};
+
+TByteWriter BitFieldDib(const MaskCase& c, std::uint32_t r, std::uint32_t g, std::uint32_t b)
+{
+    auto w = DibHeader({.Width = 1, .Height = 1, .BitCount = c.bits, .Compression = 3});
+    w.U32(c.red).U32(c.green).U32(c.blue);
+    const std::uint32_t pixel = (r << std::countr_zero(c.red)) | (g << std::countr_zero(c.green)) |
+                                (b << std::countr_zero(c.blue));
+    for (int i = 0; i < 4; ++i)
+        w.U8(static_cast<std::uint8_t>(i < c.bits / 8 ? pixel >> (8 * i) : 0));
+    return w;
+}
+} // namespace
+
+TEST(Dib, EveryAcceptedLayoutIsReadAtItsMasksPlaces)
+{
+    struct Case {
+        MaskCase masks;
+        std::uint32_t r, g, b; // channel values as stored, at their own widths
+        std::uint32_t expected;
+    };
+    // 5-bit 0x11 widens to 0x8C, 5-bit 0x05 to 0x29, 5-bit 0x0A to 0x52, 6-bit 0x2A to 0xAA.
+    const std::vector<Case> cases = {
+        {{"32 bits, red high, green low, blue between", 32, 0xFF000000, 0x00000FF0, 0x00FF0000},
+         0x12,
+         0x34,
+         0x56,
+         0x123456},
+        {{"32 bits, red in the low byte", 32, 0x000000FF, 0x0000FF00, 0x00FF0000},
+         0x12,
+         0x34,
+         0x56,
+         0x123456},
+        {{"24 bits, red in the first byte", 24, 0x0000FF, 0x00FF00, 0xFF0000},
+         0x12,
+         0x34,
+         0x56,
+         0x123456},
+        {{"16 bits 5-6-5, blue high", 16, 0x001F, 0x07E0, 0xF800}, 0x11, 0x2A, 0x05, 0x8CAA29},
+        {{"16 bits 5-5-5, one bit up", 16, 0xF800, 0x07C0, 0x003E}, 0x11, 0x0A, 0x05, 0x8C5229},
+        {{"16 bits 5-5-5, red low", 16, 0x001F, 0x03E0, 0x7C00}, 0x11, 0x0A, 0x05, 0x8C5229},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.masks.name);
+        TDIB dib = LoadDib(BitFieldDib(c.masks, c.r, c.g, c.b).Bytes);
+        EXPECT_EQ(AllRGB(dib)[0], c.expected);
+    }
+}
+
+TEST(Dib, MasksThatDescribeNoAcceptedLayoutAreRejected)
+{
+    const std::vector<MaskCase> cases = {
+        {"32 bits, red and green the same bits", 32, 0xFF0000, 0xFF0000, 0x0000FF},
+        {"32 bits, red and green sharing four bits", 32, 0xFF0000, 0x0FF000, 0x0000FF},
+        {"32 bits, red with a gap", 32, 0x80FF0000, 0x00FF00, 0x0000FF},
+        {"32 bits, blue 7 bits wide", 32, 0x00FF0000, 0x0000FF00, 0xFE000000},
+        {"24 bits, red beyond the pixel", 24, 0xFF000000, 0xFF0000, 0x00FF00},
+        {"16 bits, red with a gap", 16, 0x801F, 0x03E0, 0x7C00},
+        {"16 bits, blue and green sharing a bit", 16, 0xF800, 0x07E0, 0x003E},
+        {"16 bits, 6-5-5 with red low", 16, 0x003F, 0x07C0, 0xF800},
+        {"16 bits, 5-5-5 beyond the pixel", 16, 0x7C000000, 0x03E00000, 0x001F0000},
+        {"8 bits, overlapping masks", 8, 0xFF0000, 0xFF0000, 0x0000FF},
+    };
+    for (const MaskCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto w = BitFieldDib(c, 0, 0, 0);
+        w.Fill(1024); // room for an 8-bit colour table
+        try {
+            LoadDib(w.Bytes);
+            ADD_FAILURE() << "no error";
+        } catch (const EInvalidGraphicOperation& e) {
+            EXPECT_EQ(e.Message(), "PixelFormat in invalid");
+        }
+    }
 }
 
 TEST(Dib, SixteenBitsWithoutMasksAre555AndChannelsWidenByRepetition)
@@ -99,15 +181,55 @@ TEST(Dib, ColourTableAboveEightBitsIsReadAndDropped)
     EXPECT_EQ(AllRGB(dib)[0], 0x030201u);
 }
 
-TEST(Dib, ColoursUsedAbove256ReadsOnly256Entries)
+TEST(Dib, ColourTablesLongerThan256EntriesArePassedOverToThePixels)
 {
-    auto w = DibHeader({.Width = 1, .Height = 1, .BitCount = 8, .ColorsUsed = 300});
+    // 300 entries: the first 256 give red i, the rest are 0xEE throughout; pixels follow them.
+    auto eight = DibHeader({.Width = 2, .Height = 1, .BitCount = 8, .ColorsUsed = 300});
     for (int i = 0; i < 256; ++i)
-        Quad(w, static_cast<std::uint8_t>(i), 0, 0);
-    w.Raw(Bytes({200, 0, 0, 0}));
-    TDIB dib = LoadDib(w.Bytes);
+        Quad(eight, static_cast<std::uint8_t>(i), 0, 0);
+    eight.Fill(44 * 4, 0xEE);
+    eight.Raw(Bytes({7, 255, 0, 0}));
+    TDIB dib = LoadDib(eight.Bytes);
     EXPECT_EQ(dib.ColorTable().size(), 256u);
-    EXPECT_EQ(AllRGB(dib)[0], 0xC80000u);
+    EXPECT_EQ(dib.ColorTable()[255], (TRGBQuad{0, 0, 255, 0}));
+    EXPECT_EQ(AllRGB(dib), (std::vector<std::uint32_t>{0x070000, 0xFF0000}));
+
+    // A direct-colour picture carrying a 300-entry table drops it whole.
+    auto direct = DibHeader({.Width = 1, .Height = 1, .BitCount = 24, .ColorsUsed = 300});
+    direct.Fill(300 * 4, 0xEE);
+    direct.Raw(Bytes({1, 2, 3, 0}));
+    TDIB dib24 = LoadDib(direct.Bytes);
+    EXPECT_TRUE(dib24.ColorTable().empty());
+    EXPECT_EQ(AllRGB(dib24)[0], 0x030201u);
+}
+
+TEST(Dib, ColourTableLongerThanTheBlockIsAShortRead)
+{
+    struct Case {
+        const char* name;
+        std::uint16_t bits;
+        std::uint32_t colorsUsed;
+        std::size_t bytesAfterHeader;
+    };
+    // Each block would be enough for 256 entries and the pixels.
+    const std::vector<Case> cases = {
+        {"8 bits, 300 entries announced, one byte missing", 8, 300, 300 * 4 - 1},
+        {"8 bits, 4 billion entries announced", 8, 0xFFFFFFFF, 256 * 4 + 4},
+        {"24 bits, a billion entries announced", 24, 0x40000000, 256 * 4 + 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto w = DibHeader({.BitCount = c.bits, .ColorsUsed = c.colorsUsed});
+        w.Fill(c.bytesAfterHeader);
+        TDIB dib = LoadDib(DibHeader({.Width = 2, .Height = 2}).Fill(16, 9).Bytes);
+        try {
+            dib.LoadFromBytes(w.Bytes);
+            ADD_FAILURE() << "no error";
+        } catch (const EReadError& e) {
+            EXPECT_EQ(e.Message(), "Stream read error");
+        }
+        EXPECT_EQ(dib.Width(), 2); // the picture read before stays
+    }
 }
 
 TEST(Dib, Os2CoreHeaderReadsThreeByteEntries)
