@@ -201,16 +201,25 @@ std::vector<std::uint8_t> ReadRunLengthData(TByteReader& reader, const TStoredHe
     return {data.begin(), data.end()};
 }
 
-// Channel value of the given bit count widened to 8 bits by repeating its top bits.
-std::uint32_t Widen(std::uint32_t value, int bits)
+// Channel value of the given bit count (5 or 6) widened to 8 bits by repeating its top bits.
+template <int Bits> std::uint32_t Widen(std::uint32_t value)
 {
-    switch (bits) {
-    case 5:
-        return (value << 3) | (value >> 2);
-    case 6:
-        return (value << 2) | (value >> 4);
-    default:
-        return value;
+    return (value << (8 - Bits)) | (value >> (2 * Bits - 8));
+}
+
+// 16-bit pixels with 5-bit red and blue; the green width is fixed per loop so that widening
+// costs no branch per pixel.
+template <int GreenBits>
+void Read16(const std::uint8_t* row, std::size_t x0, std::size_t n, TChannelShifts s,
+            std::uint32_t* out)
+{
+    constexpr std::uint32_t greenMask = (1u << GreenBits) - 1;
+    for (std::size_t i = 0, x = x0; i < n; ++i, ++x) {
+        const std::uint32_t v = row[2 * x] | (std::uint32_t{row[2 * x + 1]} << 8);
+        const std::uint32_t r = Widen<5>((v >> s.Red) & 0x1F);
+        const std::uint32_t g = Widen<GreenBits>((v >> s.Green) & greenMask);
+        const std::uint32_t b = Widen<5>((v >> s.Blue) & 0x1F);
+        out[i] = (r << 16) | (g << 8) | b;
     }
 }
 
@@ -430,19 +439,12 @@ void TDIB::ReadRow(int y, int left, int width, const std::uint32_t* lut, std::ui
         for (std::size_t i = 0; i < n; ++i)
             out[i] = lut[row[x0 + i]];
         break;
-    case 16: {
-        const TChannelShifts s = shifts_;
-        const int g = layout_.Green;
-        const std::uint32_t greenMask = (1u << g) - 1;
-        for (std::size_t i = 0, x = x0; i < n; ++i, ++x) {
-            const std::uint32_t v = row[2 * x] | (row[2 * x + 1] << 8);
-            const std::uint32_t r = Widen((v >> s.Red) & 0x1F, 5);
-            const std::uint32_t gr = Widen((v >> s.Green) & greenMask, g);
-            const std::uint32_t b = Widen((v >> s.Blue) & 0x1F, 5);
-            out[i] = (r << 16) | (gr << 8) | b;
-        }
+    case 16:
+        if (layout_.Green == 6)
+            Read16<6>(row, x0, n, shifts_, out);
+        else
+            Read16<5>(row, x0, n, shifts_, out);
         break;
-    }
     // Channels at their usual places keep the plain byte loops; other places are gathered.
     case 24:
         if (shifts_ == TChannelShifts{}) {
