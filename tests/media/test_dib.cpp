@@ -173,15 +173,19 @@ TEST(Dib, ThirtyTwoBitsReadRedFromTheHighByte)
 
 TEST(Dib, ColourTableAboveEightBitsIsReadAndDropped)
 {
-    auto w = DibHeader({.Width = 1, .Height = 1, .BitCount = 24, .ColorsUsed = 16});
-    w.Fill(16 * 4, 0xEE);
-    w.Raw(Bytes({1, 2, 3, 0}));
-    TDIB dib = LoadDib(w.Bytes);
-    EXPECT_TRUE(dib.ColorTable().empty());
-    EXPECT_EQ(AllRGB(dib)[0], 0x030201u);
+    // Tables longer than 256 entries are dropped whole as well: the pixels follow the last.
+    for (std::uint32_t entries : {16u, 300u}) {
+        SCOPED_TRACE(entries);
+        auto w = DibHeader({.Width = 1, .Height = 1, .BitCount = 24, .ColorsUsed = entries});
+        w.Fill(entries * 4, 0xEE);
+        w.Raw(Bytes({1, 2, 3, 0}));
+        TDIB dib = LoadDib(w.Bytes);
+        EXPECT_TRUE(dib.ColorTable().empty());
+        EXPECT_EQ(AllRGB(dib)[0], 0x030201u);
+    }
 }
 
-TEST(Dib, ColourTablesLongerThan256EntriesArePassedOverToThePixels)
+TEST(Dib, ColourTableLongerThan256EntriesKeepsTheFirst256AndIsPassedOver)
 {
     // 300 entries: the first 256 give red i, the rest are 0xEE throughout; pixels follow them.
     auto eight = DibHeader({.Width = 2, .Height = 1, .BitCount = 8, .ColorsUsed = 300});
@@ -193,14 +197,6 @@ TEST(Dib, ColourTablesLongerThan256EntriesArePassedOverToThePixels)
     EXPECT_EQ(dib.ColorTable().size(), 256u);
     EXPECT_EQ(dib.ColorTable()[255], (TRGBQuad{0, 0, 255, 0}));
     EXPECT_EQ(AllRGB(dib), (std::vector<std::uint32_t>{0x070000, 0xFF0000}));
-
-    // A direct-colour picture carrying a 300-entry table drops it whole.
-    auto direct = DibHeader({.Width = 1, .Height = 1, .BitCount = 24, .ColorsUsed = 300});
-    direct.Fill(300 * 4, 0xEE);
-    direct.Raw(Bytes({1, 2, 3, 0}));
-    TDIB dib24 = LoadDib(direct.Bytes);
-    EXPECT_TRUE(dib24.ColorTable().empty());
-    EXPECT_EQ(AllRGB(dib24)[0], 0x030201u);
 }
 
 TEST(Dib, ColourTableLongerThanTheBlockIsAShortRead)
