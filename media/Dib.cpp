@@ -131,7 +131,7 @@ int RunWidth(std::uint32_t mask)
     return (run & (run + 1)) == 0 ? std::popcount(run) : 0;
 }
 
-struct TPixelFormat {
+struct TChannelPlaces {
     TChannelLayout Layout;
     TChannelShifts Shifts;
 };
@@ -139,7 +139,7 @@ struct TPixelFormat {
 // Each channel must be one run of bits inside the pixel, no two sharing a bit, with the widths
 // the depth allows (5-5-5 or 5-6-5 at 16 bits, 8-8-8 otherwise). Indexed pixels have no
 // channels, so there the masks only have to be well formed.
-TPixelFormat CheckPixelFormat(const TChannelMasks& m, int bitCount)
+TChannelPlaces CheckPixelFormat(const TChannelMasks& m, int bitCount)
 {
     const TChannelLayout layout{RunWidth(m.Red), RunWidth(m.Green), RunWidth(m.Blue)};
     const bool widthsOk =
@@ -258,7 +258,7 @@ void TDIB::ReadData(TByteReader& reader)
     TDIB dib;
     ReadColorTable(reader, h, dib.colorTable_);
     CheckBitCount(h.BitCount);
-    const TPixelFormat format = CheckPixelFormat(masks, h.BitCount);
+    const TChannelPlaces format = CheckPixelFormat(masks, h.BitCount);
     const TGeometry geometry = CheckGeometry(h);
     dib.layout_ = format.Layout;
     dib.shifts_ = format.Shifts;
