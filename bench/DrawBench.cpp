@@ -1,9 +1,9 @@
 // The drawing operations beside their peers on the same work, in one run: keyed copies against
 // SDL's RLE-accelerated keyed blit, rotations and the blend against pixman.
 
-#include "platform/KeyedCopy.h"
-#include "platform/PixelLoops.h"
-#include "platform/SoftwareRenderer.h"
+#include "pixels/KeyedCopy.h"
+#include "pixels/PixelLoops.h"
+#include "pixels/SoftwareRenderer.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>

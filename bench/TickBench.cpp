@@ -4,11 +4,13 @@
 
 #include "game/Form1.h"
 #include "platform/Application.h"
-#include "platform/Clock.h"
-#include "platform/HeadlessInput.h"
-#include "platform/HeadlessWindow.h"
-#include "platform/SdlWindow.h"
+#include "platform/GlyphSource.h"
 #include "platform/SoundBackend.h"
+#include "platform/fonts/GlyphCache.h"
+#include "platform/headless/HeadlessInput.h"
+#include "platform/headless/HeadlessWindow.h"
+#include "platform/headless/SimulatedClock.h"
+#include "platform/sdl/SdlWindow.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,6 +37,7 @@ struct TTickRig {
         platform.Clock = &clock;
         platform.Input = &input;
         platform.Sound = sound.get();
+        UseGlyphSource(&TGlyphCache::Shared());
         application = std::make_unique<TApplication>(platform);
         application->Title = "Volantis";
         form = std::make_unique<TForm1>(*application);

@@ -1,8 +1,8 @@
 // Picture blocks through to pixels: reading, then expanding run-length data and colour
 // conversion over the whole picture.
+#include "core/Exception.h"
 #include "media/Dib.h"
 #include "media/Picture.h"
-#include "platform/Exception.h"
 
 #include <cstddef>
 #include <cstdint>

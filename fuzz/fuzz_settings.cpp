@@ -1,6 +1,6 @@
 // The settings text of the main form.
-#include "platform/Exception.h"
-#include "platform/SettingsReader.h"
+#include "core/Exception.h"
+#include "media/SettingsReader.h"
 
 #include <cstddef>
 #include <cstdint>

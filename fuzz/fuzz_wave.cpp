@@ -1,6 +1,6 @@
 // Wave blocks: the RIFF chunk walk and the format header.
+#include "core/Exception.h"
 #include "media/Wave.h"
-#include "platform/Exception.h"
 
 #include <cstddef>
 #include <cstdint>

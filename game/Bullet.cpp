@@ -1,6 +1,6 @@
 #include "game/Bullet.h"
 
-#include "platform/AngleTable.h"
+#include "core/AngleTable.h"
 
 void TBullet::Advance(std::int32_t)
 {

@@ -1,6 +1,6 @@
 #include "game/Camera.h"
 
-#include "platform/Numeric.h"
+#include "core/Numeric.h"
 #include "sprite/SpriteEngine.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "game/DXInput.h"
 
+#include "core/Messages.h"
 #include "platform/Application.h"
-#include "platform/Messages.h"
 #include "platform/WindowBackend.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/Exception.h"
 #include "platform/Component.h"
 #include "platform/DXForm.h"
-#include "platform/Exception.h"
 #include "platform/InputBackend.h"
 
 #include <array>

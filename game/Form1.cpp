@@ -5,9 +5,9 @@
 #include "game/NumberFormat.h"
 #include "game/Overlay.h"
 #include "game/Player.h"
+#include "media/SettingsReader.h"
 #include "platform/Application.h"
 #include "platform/Canvas.h"
-#include "platform/SettingsReader.h"
 
 TForm1Data TForm1Data::Embedded()
 {

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/Color.h"
 #include "game/DXInput.h"
 #include "game/StoredSettings.h"
 #include "media/DXImageList.h"
 #include "media/DXWaveList.h"
-#include "platform/Color.h"
 #include "platform/DXDraw.h"
 #include "platform/DXForm.h"
 #include "platform/DXSound.h"

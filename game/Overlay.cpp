@@ -1,9 +1,9 @@
 #include "game/Overlay.h"
 
+#include "core/AngleTable.h"
+#include "core/Numeric.h"
 #include "game/NumberFormat.h"
-#include "platform/AngleTable.h"
 #include "platform/Canvas.h"
-#include "platform/Numeric.h"
 
 #include <string>
 #include <string_view>

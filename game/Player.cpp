@@ -1,11 +1,11 @@
 #include "game/Player.h"
 
+#include "core/AngleTable.h"
+#include "core/Numeric.h"
 #include "game/Back.h"
 #include "game/Bullet.h"
 #include "game/Camera.h"
 #include "game/Form1.h"
-#include "platform/AngleTable.h"
-#include "platform/Numeric.h"
 
 void TPlayer::Advance(std::int32_t)
 {

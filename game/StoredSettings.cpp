@@ -1,7 +1,7 @@
 #include "game/StoredSettings.h"
 
 #include "game/Form1.h"
-#include "platform/SettingsReader.h"
+#include "media/SettingsReader.h"
 
 #include <map>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/WaveFormat.h"
 #include "media/Dib.h"
-#include "platform/WaveFormat.h"
 
 #include <cstdint>
 #include <span>

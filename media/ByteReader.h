@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Exception.h"
-#include "platform/Messages.h"
+#include "core/Exception.h"
+#include "core/Messages.h"
 
 #include <algorithm>
 #include <cstddef>

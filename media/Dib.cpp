@@ -1,8 +1,8 @@
 #include "media/Dib.h"
 
+#include "core/Exception.h"
+#include "core/Messages.h"
 #include "media/ByteReader.h"
-#include "platform/Exception.h"
-#include "platform/Messages.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,9 +1,9 @@
 #include "media/PictureCollection.h"
 
+#include "core/Messages.h"
 #include "media/Dib.h"
+#include "pixels/SoftwareRenderer.h"
 #include "platform/DXDraw.h"
-#include "platform/Messages.h"
-#include "platform/SoftwareRenderer.h"
 
 #include <algorithm>
 

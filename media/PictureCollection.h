@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/Color.h"
+#include "core/Exception.h"
+#include "core/Rect.h"
 #include "media/HashCollection.h"
 #include "media/Picture.h"
-#include "platform/Color.h"
 #include "platform/DirectDrawSurface.h"
-#include "platform/Exception.h"
-#include "platform/Rect.h"
 
 #include <array>
 #include <cstdint>

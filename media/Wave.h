@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/WaveFormat.h"
+#include "core/WaveFormat.h"
 
 #include <cstdint>
 #include <optional>

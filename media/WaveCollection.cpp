@@ -1,8 +1,8 @@
 #include "media/WaveCollection.h"
 
+#include "core/Messages.h"
 #include "platform/DXSound.h"
 #include "platform/DirectSoundBuffer.h"
-#include "platform/Messages.h"
 
 #include <algorithm>
 #include <string>

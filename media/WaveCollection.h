@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/Exception.h"
 #include "media/HashCollection.h"
 #include "media/Wave.h"
-#include "platform/Exception.h"
 
 #include <memory>
 #include <string_view>

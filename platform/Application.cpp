@@ -1,7 +1,7 @@
 #include "platform/Application.h"
 
+#include "core/Exception.h"
 #include "platform/DXForm.h"
-#include "platform/Exception.h"
 #include "platform/WindowBackend.h"
 
 TApplication::TApplication(const TPlatform& platform) : platform_(platform) {}

@@ -1,9 +1,10 @@
 #include "platform/Canvas.h"
 
+#include "core/Exception.h"
+#include "core/Messages.h"
+#include "core/Utf8.h"
 #include "platform/DirectDrawSurface.h"
-#include "platform/Exception.h"
-#include "platform/GlyphCache.h"
-#include "platform/Messages.h"
+#include "platform/GlyphSource.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -68,10 +69,10 @@ void DrawText(const TPixelView& view, const TGlyphStrike& strike, long long x, l
 
 } // namespace
 
-TCanvas::TCanvas(TDirectDrawSurface& surface) : TCanvas(surface, TGlyphCache::Shared()) {}
+TCanvas::TCanvas(TDirectDrawSurface& surface) : surface_(surface), glyphs_(DefaultGlyphSource()) {}
 
-TCanvas::TCanvas(TDirectDrawSurface& surface, TGlyphCache& glyphs)
-    : surface_(surface), glyphs_(glyphs)
+TCanvas::TCanvas(TDirectDrawSurface& surface, TGlyphSource& glyphs)
+    : surface_(surface), glyphs_(&glyphs)
 {
 }
 
@@ -89,7 +90,7 @@ const TGlyphStrike* TCanvas::CurrentStrike()
 {
     const int pixelHeight = PixelHeightOf(Font.Size);
     if (strikeName_ != Font.Name || strikeSize_ != pixelHeight || strikeSize_ == 0) {
-        strike_ = glyphs_.Strike(Font.Name, pixelHeight);
+        strike_ = glyphs_ ? glyphs_->Strike(Font.Name, pixelHeight) : nullptr;
         strikeName_ = Font.Name;
         strikeSize_ = pixelHeight;
     }

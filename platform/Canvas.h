@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/Color.h"
+#include "core/Color.h"
 
 #include <memory>
 #include <string>
 #include <string_view>
 
 class TDirectDrawSurface;
-class TGlyphCache;
+class TGlyphSource;
 class TGlyphStrike;
 
 enum TBrushStyle { bsSolid, bsClear };
@@ -19,8 +19,9 @@ enum TBrushStyle { bsSolid, bsClear };
 // with bsClear the pixels between the glyphs keep the picture.
 class TCanvas {
 public:
+    // Glyphs from the default glyph source (none installed: no text is drawn).
     explicit TCanvas(TDirectDrawSurface& surface);
-    TCanvas(TDirectDrawSurface& surface, TGlyphCache& glyphs);
+    TCanvas(TDirectDrawSurface& surface, TGlyphSource& glyphs);
     ~TCanvas();
     TCanvas(const TCanvas&) = delete;
     TCanvas& operator=(const TCanvas&) = delete;
@@ -53,7 +54,7 @@ private:
     const TGlyphStrike* CurrentStrike();
 
     TDirectDrawSurface& surface_;
-    TGlyphCache& glyphs_;
+    TGlyphSource* glyphs_;
     bool holding_ = false;
     std::shared_ptr<const TGlyphStrike> strike_;
     std::string strikeName_;

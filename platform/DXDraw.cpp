@@ -1,8 +1,8 @@
 #include "platform/DXDraw.h"
 
+#include "core/Exception.h"
+#include "core/Messages.h"
 #include "platform/Application.h"
-#include "platform/Exception.h"
-#include "platform/Messages.h"
 #include "platform/WindowBackend.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/Color.h"
+#include "core/Color.h"
+#include "core/NotifyList.h"
 #include "platform/Component.h"
 #include "platform/DXForm.h"
 #include "platform/DirectDrawSurface.h"
-#include "platform/NotifyList.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,11 +1,11 @@
 #include "platform/DXSound.h"
 
+#include "core/Exception.h"
+#include "core/Messages.h"
 #include "platform/Application.h"
 #include "platform/DXForm.h"
-#include "platform/Exception.h"
-#include "platform/Messages.h"
-#include "platform/OpenAlOutput.h"
 #include "platform/SoundBackend.h"
+#include "platform/SoundOutput.h"
 
 #include <algorithm>
 #include <chrono>

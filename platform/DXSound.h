@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/NotifyList.h"
 #include "platform/Component.h"
-#include "platform/NotifyList.h"
 
 #include <cstdint>
 #include <functional>
@@ -9,7 +9,7 @@
 #include <vector>
 
 class TDXSound;
-class TOpenAlOutput;
+class TSoundOutput;
 class TSoundBackend;
 
 enum TDXSoundNotifyType { snDestroying, snInitializing, snInitialize, snFinalize, snRestore };
@@ -63,7 +63,7 @@ public:
 
     TSoundBackend* Backend() const { return backend_; }
     // The open output on which buffers are made; none while closed.
-    const std::shared_ptr<TOpenAlOutput>& Output() const { return output_; }
+    const std::shared_ptr<TSoundOutput>& Output() const { return output_; }
 
     // The millisecond pause of a waiting play (on a loopback output the time is rendered).
     void Sleep(int milliseconds);
@@ -74,7 +74,7 @@ private:
 
     TNotifyList<TDXSound, TDXSoundNotifyType> clients_;
     TSoundBackend* backend_;
-    std::shared_ptr<TOpenAlOutput> output_;
+    std::shared_ptr<TSoundOutput> output_;
     bool initialized_ = false;
     bool initializing_ = false;
     bool restoring_ = false;

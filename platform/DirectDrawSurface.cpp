@@ -1,23 +1,18 @@
 #include "platform/DirectDrawSurface.h"
 
+#include "core/Exception.h"
+#include "core/Messages.h"
 #include "platform/Canvas.h"
-#include "platform/Exception.h"
-#include "platform/Messages.h"
 
-#include <SDL.h>
+#include "pixels/PixelIo.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 namespace {
-SDL_Surface* Sdl(void* native)
-{
-    return static_cast<SDL_Surface*>(native);
-}
-
 // Fills count bytes with a repeating 32-bit pattern, 32 bytes a step with ordinary stores: the
-// frame stays in the cache for the drawing that follows (SDL's fill streams past the cache).
+// frame stays in the cache for the drawing that follows (a streaming fill would push it out).
 void FillPattern(std::uint8_t* p, std::size_t count, std::uint32_t pattern)
 {
     using TBlock = std::uint32_t __attribute__((vector_size(32)));
@@ -28,43 +23,32 @@ void FillPattern(std::uint8_t* p, std::size_t count, std::uint32_t pattern)
     for (; i < count; ++i)
         p[i] = static_cast<std::uint8_t>(pattern >> (8 * (i % 4)));
 }
-
-Uint32 SdlFormatOf(const TPixelFormat& f)
-{
-    if (f.BitCount == 8)
-        return SDL_PIXELFORMAT_INDEX8;
-    return SDL_MasksToPixelFormatEnum(f.BitCount, f.RMask, f.GMask, f.BMask, 0);
-}
 } // namespace
 
 TDirectDrawSurface::TDirectDrawSurface(int width, int height, const TPixelFormat& format,
                                        bool systemMemory)
     : width_(width), height_(height), format_(format), systemMemory_(systemMemory)
 {
-    const Uint32 sdlFormat = SdlFormatOf(format);
-    if (width <= 0 || height <= 0 || sdlFormat == SDL_PIXELFORMAT_UNKNOWN)
-        throw EDirectDrawSurfaceError(FormatMessage(Msg::CannotMade, Msg::Surface));
-    native_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, format.BitCount, sdlFormat);
-    if (!native_)
+    pixels_ = TPixelBuffer::Make(width, height, format);
+    if (!pixels_)
         throw EDirectDrawSurfaceError(FormatMessage(Msg::CannotMade, Msg::Surface));
 }
 
 TDirectDrawSurface::~TDirectDrawSurface()
 {
     canvas_.reset();
-    SDL_FreeSurface(Sdl(native_));
 }
 
 std::uint32_t TDirectDrawSurface::MatchColor(TColor color) const
 {
     color = ColorToRGB(color);
-    return SDL_MapRGB(Sdl(native_)->format, RedOf(color), GreenOf(color), BlueOf(color));
+    return pixels_->MapRGB(RedOf(color), GreenOf(color), BlueOf(color));
 }
 
 TColor TDirectDrawSurface::PixelToColor(std::uint32_t pixel) const
 {
-    Uint8 r, g, b;
-    SDL_GetRGB(pixel, Sdl(native_)->format, &r, &g, &b);
+    std::uint8_t r, g, b;
+    pixels_->GetRGB(pixel, r, g, b);
     return RGBColor(r, g, b);
 }
 
@@ -80,8 +64,10 @@ void TDirectDrawSurface::FillRect(const TRect& rect, std::uint32_t pixel)
         return;
     const int bytes = format_.BytesPerPixel();
     if (bytes == 3) {
-        SDL_Rect sr{r.Left, r.Top, r.Width(), r.Height()};
-        SDL_FillRect(Sdl(native_), &sr, pixel);
+        const TPixelView v = View();
+        for (int y = r.Top; y < r.Bottom; ++y)
+            for (std::uint8_t *p = v.Row(y) + r.Left * 3, *end = p + r.Width() * 3; p < end; p += 3)
+                TPixelIo<3>::Store(p, pixel);
     } else {
         // The pixel repeated over 32 bits; every row starts on a whole pixel, so the pattern
         // lines up again at each row start.
@@ -130,8 +116,7 @@ void TDirectDrawSurface::Unlock()
 
 TPixelView TDirectDrawSurface::View() const
 {
-    SDL_Surface* s = Sdl(native_);
-    return {static_cast<std::uint8_t*>(s->pixels), s->pitch, width_, height_, format_, colorKey_};
+    return pixels_->View(colorKey_);
 }
 
 void TDirectDrawSurface::Draw(int x, int y, const TDirectDrawSurface& source, const TRect& srcRect,
@@ -150,48 +135,27 @@ void TDirectDrawSurface::StretchDraw(const TRect& destRect, const TDirectDrawSur
 
 void TDirectDrawSurface::WriteRGB(int x, int y, int width, int height, const std::uint32_t* rgb)
 {
-    SDL_Surface* s = Sdl(native_);
-    const int bpp = format_.BytesPerPixel();
-    for (int row = 0; row < height; ++row) {
-        const int dy = y + row;
-        if (dy < 0 || dy >= height_)
-            continue;
-        auto* line =
-            static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(dy) * s->pitch;
-        for (int col = 0; col < width; ++col) {
-            const int dx = x + col;
-            if (dx < 0 || dx >= width_)
+    const TPixelView v = View();
+    WithPixelIo(format_.BytesPerPixel(), [&]<typename TIo>(TIo) {
+        for (int row = 0; row < height; ++row) {
+            const int dy = y + row;
+            if (dy < 0 || dy >= height_)
                 continue;
-            const std::uint32_t c = rgb[static_cast<std::size_t>(row) * width + col];
-            const Uint32 pixel = SDL_MapRGB(s->format, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
-            std::uint8_t* p = line + dx * bpp;
-            switch (bpp) {
-            case 1:
-                *p = static_cast<std::uint8_t>(pixel);
-                break;
-            case 2:
-                *reinterpret_cast<std::uint16_t*>(p) = static_cast<std::uint16_t>(pixel);
-                break;
-            case 3:
-                p[0] = pixel & 0xFF;
-                p[1] = (pixel >> 8) & 0xFF;
-                p[2] = (pixel >> 16) & 0xFF;
-                break;
-            default:
-                *reinterpret_cast<std::uint32_t*>(p) = pixel;
-                break;
+            for (int col = 0; col < width; ++col) {
+                const int dx = x + col;
+                if (dx < 0 || dx >= width_)
+                    continue;
+                const std::uint32_t c = rgb[static_cast<std::size_t>(row) * width + col];
+                TIo::Store(v.Row(dy) + static_cast<std::ptrdiff_t>(dx) * v.Format.BytesPerPixel(),
+                           pixels_->MapRGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF));
             }
         }
-    }
+    });
 }
 
 void TDirectDrawSurface::SetPaletteEntry(int index, std::uint8_t r, std::uint8_t g, std::uint8_t b)
 {
-    SDL_Palette* palette = Sdl(native_)->format->palette;
-    if (!palette || index < 0 || index >= palette->ncolors)
-        return;
-    SDL_Color c{r, g, b, 255};
-    SDL_SetPaletteColors(palette, &c, index, 1);
+    pixels_->SetPaletteEntry(index, r, g, b);
 }
 
 TCanvas& TDirectDrawSurface::Canvas()

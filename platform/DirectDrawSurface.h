@@ -1,9 +1,10 @@
 #pragma once
 
-#include "platform/Color.h"
-#include "platform/KeyedCopy.h"
-#include "platform/PixelFormat.h"
-#include "platform/Rect.h"
+#include "core/Color.h"
+#include "core/PixelFormat.h"
+#include "core/Rect.h"
+#include "pixels/KeyedCopy.h"
+#include "pixels/PixelBuffer.h"
 
 #include <cstdint>
 #include <memory>
@@ -11,7 +12,7 @@
 class TCanvas;
 
 // A display surface: pixels in one pixel format, a source colour key, keyed block copies and
-// locking for direct pixel access. The pixels live in an SDL surface owned by this object.
+// locking for direct pixel access. The surface owns its pixels.
 class TDirectDrawSurface {
 public:
     TDirectDrawSurface(int width, int height, const TPixelFormat& format, bool systemMemory = true);
@@ -65,16 +66,13 @@ public:
     // The text canvas bound to this surface, made on first use and kept with it.
     TCanvas& Canvas();
 
-    // Platform-internal: the SDL surface behind the pixels.
-    void* NativeSurface() const { return native_; }
-
 private:
     int width_, height_;
     TPixelFormat format_;
     bool systemMemory_;
     std::uint32_t colorKey_ = 0;
     int lockCount_ = 0;
-    void* native_ = nullptr; // SDL_Surface*
+    std::unique_ptr<TPixelBuffer> pixels_;
     std::unique_ptr<TCanvas> canvas_;
     // Where this surface's opaque pixels lie, for keyed copies from it; dropped whenever the
     // pixels may have changed.

@@ -1,9 +1,9 @@
 #include "platform/DirectSoundBuffer.h"
 
+#include "core/Exception.h"
+#include "core/Messages.h"
 #include "platform/DXSound.h"
-#include "platform/Exception.h"
-#include "platform/Messages.h"
-#include "platform/OpenAlOutput.h"
+#include "platform/SoundOutput.h"
 
 #include <cmath>
 #include <vector>
@@ -11,8 +11,7 @@
 // The samples as the two voices play them: one stereo buffer per side, the other side silent,
 // so that each voice feeds exactly one speaker.
 struct TSoundSamples {
-    TSoundSamples(const std::shared_ptr<TOpenAlOutput>& output) : Left(output), Right(output) {}
-    TAlBuffer Left, Right;
+    std::unique_ptr<TSampleBuffers> Buffers;
     TWaveFormat Format;
     std::int64_t Frames = 0;
 };
@@ -41,18 +40,15 @@ std::int16_t Sample(std::span<const std::uint8_t> data, const TWaveFormat& f, st
     return static_cast<std::int16_t>(data[at] | (data[at + 1] << 8));
 }
 
-bool Upload(const TAlBuffer& buffer, std::span<const std::uint8_t> data, const TWaveFormat& f,
-            std::int64_t frames, int channel, bool toLeft)
+// One channel of the wave on one side of a stereo buffer, the other side silent.
+bool Upload(TSampleBuffers& buffers, TSampleBuffers::TSide side, std::span<const std::uint8_t> data,
+            const TWaveFormat& f, std::int64_t frames, int channel)
 {
     std::vector<std::int16_t> pairs(static_cast<std::size_t>(frames) * 2, 0);
-    const std::size_t side = toLeft ? 0 : 1;
+    const std::size_t at = side == TSampleBuffers::TSide::Left ? 0 : 1;
     for (std::int64_t i = 0; i < frames; ++i)
-        pairs[static_cast<std::size_t>(i) * 2 + side] = Sample(data, f, i, channel);
-    alGetError();
-    alBufferData(buffer.Id(), AL_FORMAT_STEREO16, pairs.data(),
-                 static_cast<ALsizei>(pairs.size() * sizeof(std::int16_t)),
-                 static_cast<ALsizei>(f.SamplesPerSec));
-    return alGetError() == AL_NO_ERROR;
+        pairs[static_cast<std::size_t>(i) * 2 + at] = Sample(data, f, i, channel);
+    return buffers.Fill(side, pairs, static_cast<int>(f.SamplesPerSec));
 }
 } // namespace
 
@@ -73,33 +69,19 @@ TDirectSoundBuffer::TDirectSoundBuffer(TDXSound& sound,
 TDirectSoundBuffer::~TDirectSoundBuffer()
 {
     // The voices let go of the samples before the samples (maybe shared) go.
-    left_.reset();
-    right_.reset();
+    voices_.reset();
 }
 
 void TDirectSoundBuffer::MakeVoices()
 {
-    output_->Use();
-    if (!left_)
-        left_ = std::make_unique<TAlSource>(output_);
-    if (!right_)
-        right_ = std::make_unique<TAlSource>(output_);
-    if (!left_->Id() || !right_->Id()) {
-        left_.reset();
-        right_.reset();
+    if (!voices_)
+        voices_ = output_->MakeVoicePair();
+    if (!voices_) {
         samples_.reset();
         Fail(Msg::CannotMade);
     }
-    const ALuint ids[2] = {left_->Id(), right_->Id()};
-    alSourceRewindv(2, ids);
-    const ALuint buffers[2] = {samples_->Left.Id(), samples_->Right.Id()};
-    for (int v = 0; v < 2; ++v) {
-        alSourcei(ids[v], AL_BUFFER, static_cast<ALint>(buffers[v]));
-        alSourcei(ids[v], AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
-        alSourcei(ids[v], AL_SOURCE_RELATIVE, AL_TRUE);
-        alSourcei(ids[v], AL_LOOPING, AL_FALSE);
-        alSourcef(ids[v], AL_ROLLOFF_FACTOR, 0.0f);
-    }
+    voices_->Rewind();
+    voices_->Attach(*samples_->Buffers);
     cursorFrame_ = 0;
     ApplyPitch();
     ApplyGains();
@@ -109,12 +91,9 @@ void TDirectSoundBuffer::LoadFromWave(std::span<const std::uint8_t> formatData,
                                       std::span<const std::uint8_t> sampleData)
 {
     // Whatever happens below, the old samples are gone; duplicates keep their own hold on them.
-    if (left_ && right_) {
-        output_->Use();
-        const ALuint ids[2] = {left_->Id(), right_->Id()};
-        alSourceRewindv(2, ids);
-        alSourcei(ids[0], AL_BUFFER, 0);
-        alSourcei(ids[1], AL_BUFFER, 0);
+    if (voices_) {
+        voices_->Rewind();
+        voices_->Detach();
     }
     samples_.reset();
     frequency_ = pan_ = volume_ = 0;
@@ -135,14 +114,15 @@ void TDirectSoundBuffer::LoadFromWave(std::span<const std::uint8_t> formatData,
     if (frames == 0)
         Fail(Msg::CannotMade);
 
-    output_->Use();
-    auto samples = std::make_shared<TSoundSamples>(output_);
-    if (!samples->Left.Id() || !samples->Right.Id())
+    auto samples = std::make_shared<TSoundSamples>();
+    samples->Buffers = output_->MakeSampleBuffers();
+    if (!samples->Buffers)
         Fail(Msg::CannotMade);
     samples->Format = *format;
     samples->Frames = frames;
-    if (!Upload(samples->Left, sampleData, *format, frames, 0, true) ||
-        !Upload(samples->Right, sampleData, *format, frames, format->Channels - 1, false))
+    using TSide = TSampleBuffers::TSide;
+    if (!Upload(*samples->Buffers, TSide::Left, sampleData, *format, frames, 0) ||
+        !Upload(*samples->Buffers, TSide::Right, sampleData, *format, frames, format->Channels - 1))
         Fail(Msg::CannotLock);
     samples_ = std::move(samples);
     MakeVoices();
@@ -164,33 +144,19 @@ void TDirectSoundBuffer::RequireMade() const
 {
     if (!samples_)
         throw EDirectSoundBufferError(FormatMessage(Msg::NotMade, Msg::IDirectSoundBuffer));
-    output_->Use();
-}
-
-int TDirectSoundBuffer::State() const
-{
-    ALint state = AL_INITIAL;
-    alGetSourcei(left_->Id(), AL_SOURCE_STATE, &state);
-    return state;
 }
 
 void TDirectSoundBuffer::ApplyPitch() const
 {
     const double rate = samples_->Format.SamplesPerSec;
-    const float pitch = frequency_ == 0 ? 1.0f : static_cast<float>(frequency_ / rate);
-    output_->BeginBatch();
-    alSourcef(left_->Id(), AL_PITCH, pitch);
-    alSourcef(right_->Id(), AL_PITCH, pitch);
-    output_->EndBatch();
+    voices_->SetPitch(frequency_ == 0 ? 1.0f : static_cast<float>(frequency_ / rate));
 }
 
 void TDirectSoundBuffer::ApplyGains() const
 {
     const float volume = Gain(volume_);
-    output_->BeginBatch();
-    alSourcef(left_->Id(), AL_GAIN, volume * (pan_ > 0 ? Gain(-pan_) : 1.0f));
-    alSourcef(right_->Id(), AL_GAIN, volume * (pan_ < 0 ? Gain(pan_) : 1.0f));
-    output_->EndBatch();
+    voices_->SetGains(volume * (pan_ > 0 ? Gain(-pan_) : 1.0f),
+                      volume * (pan_ < 0 ? Gain(pan_) : 1.0f));
 }
 
 void TDirectSoundBuffer::Play(bool loop)
@@ -202,38 +168,30 @@ void TDirectSoundBuffer::Play(bool loop)
         return;
     }
     lastError_ = TSoundBufferResult::Ok;
-    const ALuint ids[2] = {left_->Id(), right_->Id()};
-    output_->BeginBatch();
-    alSourcei(ids[0], AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
-    alSourcei(ids[1], AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
-    output_->EndBatch();
-    const int state = State();
-    if (state == AL_PLAYING)
+    voices_->SetLooping(loop);
+    const TVoiceState state = voices_->State();
+    if (state == TVoiceState::Playing)
         return; // starting it again would rewind it
-    if (state != AL_PAUSED) {
+    if (state != TVoiceState::Paused) {
         // A stopped voice starts from the offset given before the start.
-        const ALint at = static_cast<ALint>(cursorFrame_);
-        alSourcei(ids[0], AL_SAMPLE_OFFSET, at);
-        alSourcei(ids[1], AL_SAMPLE_OFFSET, at);
+        voices_->SetOffset(cursorFrame_);
         cursorFrame_ = 0; // where a play that runs to its end leaves the buffer
     }
-    alSourcePlayv(2, ids);
+    voices_->Play();
 }
 
 void TDirectSoundBuffer::Stop()
 {
     RequireMade();
     lastError_ = TSoundBufferResult::Ok;
-    if (State() == AL_PLAYING) {
-        const ALuint ids[2] = {left_->Id(), right_->Id()};
-        alSourcePausev(2, ids);
-    }
+    if (voices_->State() == TVoiceState::Playing)
+        voices_->Pause();
 }
 
 bool TDirectSoundBuffer::Playing() const
 {
     RequireMade();
-    return State() == AL_PLAYING;
+    return voices_->State() == TVoiceState::Playing;
 }
 
 const TWaveFormat& TDirectSoundBuffer::Format() const
@@ -252,12 +210,9 @@ std::int64_t TDirectSoundBuffer::Position() const
 {
     RequireMade();
     std::int64_t frame = cursorFrame_;
-    const int state = State();
-    if (state == AL_PLAYING || state == AL_PAUSED) {
-        ALint offset = 0;
-        alGetSourcei(left_->Id(), AL_SAMPLE_OFFSET, &offset);
-        frame = offset;
-    }
+    const TVoiceState state = voices_->State();
+    if (state == TVoiceState::Playing || state == TVoiceState::Paused)
+        frame = voices_->Offset();
     return frame * samples_->Format.BlockAlign;
 }
 
@@ -269,18 +224,15 @@ void TDirectSoundBuffer::SetPosition(std::int64_t bytes)
         return;
     }
     lastError_ = TSoundBufferResult::Ok;
-    const ALuint ids[2] = {left_->Id(), right_->Id()};
-    const int state = State();
+    const TVoiceState state = voices_->State();
     // Both voices are moved while neither runs, so they stay on the same sample.
-    if (state == AL_PLAYING || state == AL_PAUSED)
-        alSourceRewindv(2, ids);
+    if (state == TVoiceState::Playing || state == TVoiceState::Paused)
+        voices_->Rewind();
     cursorFrame_ = bytes / samples_->Format.BlockAlign;
-    if (state == AL_PLAYING) {
-        const ALint at = static_cast<ALint>(cursorFrame_);
-        alSourcei(ids[0], AL_SAMPLE_OFFSET, at);
-        alSourcei(ids[1], AL_SAMPLE_OFFSET, at);
+    if (state == TVoiceState::Playing) {
+        voices_->SetOffset(cursorFrame_);
         cursorFrame_ = 0;
-        alSourcePlayv(2, ids);
+        voices_->Play();
     }
 }
 

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "platform/WaveFormat.h"
+#include "core/WaveFormat.h"
 
 #include <cstdint>
 #include <memory>
 #include <span>
 
 class TDXSound;
-class TOpenAlOutput;
-class TAlSource;
+class TSoundOutput;
+class TVoicePair;
 struct TSoundSamples;
 
 // What the last operation on a buffer returned. Refused values and a lost output are recorded
@@ -86,12 +86,11 @@ private:
     void RequireMade() const;
     void ApplyPitch() const;
     void ApplyGains() const;
-    int State() const;
 
     TDXSound& sound_;
-    std::shared_ptr<TOpenAlOutput> output_;
+    std::shared_ptr<TSoundOutput> output_;
     std::shared_ptr<const TSoundSamples> samples_;
-    std::unique_ptr<TAlSource> left_, right_;
+    std::unique_ptr<TVoicePair> voices_;
     int frequency_ = 0, pan_ = 0, volume_ = 0;
     // The position while the voices are stopped (the mixer rewinds a stopped voice).
     std::int64_t cursorFrame_ = 0;

@@ -1,40 +1,31 @@
 #include "platform/SoundBackend.h"
 
-#include "platform/Exception.h"
-#include "platform/Messages.h"
-#include "platform/OpenAlOutput.h"
+#include "core/Exception.h"
+#include "core/Messages.h"
+#include "platform/SoundOutput.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
 
-std::unique_ptr<TSoundBackend> TSoundBackend::CreateReal()
+TSoundBackend::TSoundBackend(TSoundBackendKind kind, TOpener opener)
+    : kind_(kind), opener_(std::move(opener))
 {
-    return std::unique_ptr<TSoundBackend>(new TSoundBackend(TSoundBackendKind::Real));
-}
-
-std::unique_ptr<TSoundBackend> TSoundBackend::CreateLoopback()
-{
-    return std::unique_ptr<TSoundBackend>(new TSoundBackend(TSoundBackendKind::Loopback));
 }
 
 std::unique_ptr<TSoundBackend> TSoundBackend::CreateNone()
 {
-    return std::unique_ptr<TSoundBackend>(new TSoundBackend(TSoundBackendKind::None));
+    return std::make_unique<TSoundBackend>(TSoundBackendKind::None, nullptr);
 }
 
 TSoundBackend::~TSoundBackend() = default;
 
-std::shared_ptr<TOpenAlOutput> TSoundBackend::Open()
+std::shared_ptr<TSoundOutput> TSoundBackend::Open()
 {
-    std::shared_ptr<TOpenAlOutput> output;
-    if (!output_) {
-        if (kind_ == TSoundBackendKind::Real)
-            output = TOpenAlOutput::OpenDefault();
-        else if (kind_ == TSoundBackendKind::Loopback)
-            output = TOpenAlOutput::OpenLoopback(LoopbackRate);
-    }
+    std::shared_ptr<TSoundOutput> output;
+    if (!output_ && kind_ != TSoundBackendKind::None && opener_)
+        output = opener_();
     if (!output)
         throw EDirectSoundError(FormatMessage(Msg::CannotInitialized, Msg::DirectSound));
     output_ = output;

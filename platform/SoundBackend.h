@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
-class TOpenAlOutput;
+class TSoundOutput;
 
 enum class TSoundBackendKind {
     Real,     // the system's default output device
@@ -13,13 +14,16 @@ enum class TSoundBackendKind {
 };
 
 // How the sound device reaches the outside world, chosen once at start-up. At most one output is
-// open at a time; buffers made on it keep it alive until they go.
+// open at a time; buffers made on it keep it alive until they go. The sound backends (the real
+// device and the loopback one) are made by the sound library's backend; CreateNone needs none.
 class TSoundBackend {
 public:
     static constexpr int LoopbackRate = 44100;
 
-    static std::unique_ptr<TSoundBackend> CreateReal();
-    static std::unique_ptr<TSoundBackend> CreateLoopback();
+    // Opens an output of the backend's kind; none when it cannot be opened.
+    using TOpener = std::function<std::shared_ptr<TSoundOutput>()>;
+
+    TSoundBackend(TSoundBackendKind kind, TOpener opener);
     static std::unique_ptr<TSoundBackend> CreateNone();
 
     ~TSoundBackend();
@@ -30,11 +34,11 @@ public:
 
     // Opens the output; fails with EDirectSoundError "DirectSound cannot be initialized" when no
     // device can be opened or one is open already.
-    std::shared_ptr<TOpenAlOutput> Open();
+    std::shared_ptr<TSoundOutput> Open();
     // Lets go of the open output; the device itself closes with the last buffer made on it.
     void Close();
     bool IsOpen() const { return output_ != nullptr; }
-    const std::shared_ptr<TOpenAlOutput>& Output() const { return output_; }
+    const std::shared_ptr<TSoundOutput>& Output() const { return output_; }
 
     // Loopback: mixes the next frames of the open output (silence while none is open) and appends
     // them, 16-bit left/right pairs at 44100 Hz, to the captured sound. Other kinds: nothing.
@@ -51,10 +55,9 @@ public:
     void SimulateLoss();
 
 private:
-    explicit TSoundBackend(TSoundBackendKind kind) : kind_(kind) {}
-
     TSoundBackendKind kind_;
-    std::shared_ptr<TOpenAlOutput> output_;
+    TOpener opener_;
+    std::shared_ptr<TSoundOutput> output_;
     std::vector<std::int16_t> captured_;
     std::vector<float> mix_;
     std::int64_t sleptMs_ = 0, sleptFrames_ = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/PixelFormat.h"
+#include "core/PixelFormat.h"
 
 #include <cstdint>
 #include <string>

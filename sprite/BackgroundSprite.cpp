@@ -1,7 +1,7 @@
 #include "sprite/BackgroundSprite.h"
 
+#include "core/Numeric.h"
 #include "media/PictureCollection.h"
-#include "platform/Numeric.h"
 #include "sprite/SpriteEngine.h"
 
 #include <algorithm>

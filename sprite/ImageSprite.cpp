@@ -1,8 +1,8 @@
 #include "sprite/ImageSprite.h"
 
+#include "core/Numeric.h"
 #include "media/PictureCollection.h"
 #include "platform/DirectDrawSurface.h"
-#include "platform/Numeric.h"
 #include "sprite/SpriteEngine.h"
 
 #include <algorithm>

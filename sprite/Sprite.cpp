@@ -1,8 +1,8 @@
 #include "sprite/Sprite.h"
 
-#include "platform/Exception.h"
-#include "platform/Messages.h"
-#include "platform/Numeric.h"
+#include "core/Exception.h"
+#include "core/Messages.h"
+#include "core/Numeric.h"
 #include "sprite/SpriteEngine.h"
 #include "sprite/SpriteError.h"
 

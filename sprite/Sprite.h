@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Rect.h"
+#include "core/Rect.h"
 
 #include <cstdint>
 #include <memory>

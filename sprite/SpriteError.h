@@ -1,5 +1,5 @@
 #pragma once
 
-#include "platform/Exception.h"
+#include "core/Exception.h"
 
 VOLANTIS_DECLARE_EXCEPTION(ESpriteError, Exception);

@@ -7,10 +7,11 @@
 #include "game/Form1.h"
 #include "game/Player.h"
 #include "platform/Application.h"
-#include "platform/Clock.h"
-#include "platform/HeadlessInput.h"
-#include "platform/HeadlessWindow.h"
 #include "platform/SoundBackend.h"
+#include "platform/headless/HeadlessInput.h"
+#include "platform/headless/HeadlessWindow.h"
+#include "platform/headless/SimulatedClock.h"
+#include "platform/openal/OpenAlSoundBackend.h"
 
 #include <cmath>
 #include <cstdint>
@@ -57,7 +58,7 @@ inline TPlatform MakePlatform(THeadlessWindow& window, TClock& clock, TInputBack
 
 struct TGameRig {
     explicit TGameRig(bool withSound = false, const TForm1Data& data = TForm1Data::Embedded())
-        : sound(withSound ? TSoundBackend::CreateLoopback() : TSoundBackend::CreateNone()),
+        : sound(withSound ? CreateLoopbackSoundBackend() : TSoundBackend::CreateNone()),
           application(MakePlatform(window, clock, input, *sound)),
           form(std::make_unique<TForm1>(application, data))
     {

@@ -2,7 +2,7 @@
 // its lifetime and the rate of fire.
 #include "GameRig.h"
 
-#include "platform/AngleTable.h"
+#include "core/AngleTable.h"
 #include "platform/DirectSoundBuffer.h"
 #include "sprite/SpriteEngine.h"
 

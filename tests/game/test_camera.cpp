@@ -1,8 +1,8 @@
 // The camera that follows the aircraft and the parallax offsets of the two farther layers.
 #include "GameRig.h"
 
+#include "core/AngleTable.h"
 #include "game/Camera.h"
-#include "platform/AngleTable.h"
 #include "sprite/SpriteEngine.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 #include "game/DXInput.h"
 #include "game/Form1.h"
 #include "platform/Application.h"
-#include "platform/Clock.h"
-#include "platform/HeadlessInput.h"
-#include "platform/HeadlessWindow.h"
+#include "platform/headless/HeadlessInput.h"
+#include "platform/headless/HeadlessWindow.h"
+#include "platform/headless/SimulatedClock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
+#include "core/AngleTable.h"
+#include "core/Numeric.h"
 #include "game/NumberFormat.h"
-#include "platform/AngleTable.h"
-#include "platform/Numeric.h"
 
 #include <gtest/gtest.h>
 

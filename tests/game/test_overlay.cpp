@@ -1,10 +1,10 @@
+#include "core/Exception.h"
+#include "core/Messages.h"
 #include "game/Overlay.h"
 #include "platform/Canvas.h"
 #include "platform/DirectDrawSurface.h"
-#include "platform/Exception.h"
-#include "platform/Messages.h"
 
-#include "platform/PixelTestSupport.h"
+#include "pixels/PixelTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // rate, the 257-step turning cycle and both turn inputs held together.
 #include "GameRig.h"
 
-#include "platform/AngleTable.h"
+#include "core/AngleTable.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // the steps of one tick in their order, Escape, and the shutdown order.
 #include "GameRig.h"
 
+#include "core/PixelFormat.h"
 #include "game/GameRun.h"
 #include "platform/DirectSoundBuffer.h"
-#include "platform/PixelFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -213,7 +213,7 @@ TEST(StartUp, WholeRunFromEntryToShutdown)
     THeadlessWindow window;
     TSimulatedClock clock(0, 5); // every idle call ticks
     THeadlessInput input;
-    const auto sound = TSoundBackend::CreateLoopback();
+    const auto sound = CreateLoopbackSoundBackend();
     TApplication application(MakePlatform(window, clock, input, *sound));
     std::vector<std::string> log;
     TForm1* form = nullptr;

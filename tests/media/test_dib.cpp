@@ -1,8 +1,8 @@
 #include "BlockFixtures.h"
 
+#include "core/Exception.h"
 #include "media/Dib.h"
 #include "media/Picture.h"
-#include "platform/Exception.h"
 
 #include <gtest/gtest.h>
 

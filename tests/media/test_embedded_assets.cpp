@@ -2,8 +2,8 @@
 #include "media/ByteReader.h"
 #include "media/Dib.h"
 #include "media/Picture.h"
+#include "media/SettingsReader.h"
 #include "media/Wave.h"
-#include "platform/SettingsReader.h"
 #include "tools/assets/AssetMaker.h"
 
 #include <gtest/gtest.h>

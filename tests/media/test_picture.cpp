@@ -1,9 +1,9 @@
 #include "BlockFixtures.h"
 
+#include "core/Exception.h"
 #include "media/Dib.h"
 #include "media/Picture.h"
 #include "media/Wave.h"
-#include "platform/Exception.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "BlockFixtures.h"
 
+#include "core/Exception.h"
 #include "media/Wave.h"
-#include "platform/Exception.h"
 
 #include <gtest/gtest.h>
 

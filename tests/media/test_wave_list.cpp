@@ -1,11 +1,12 @@
 #include "platform/SoundTestSupport.h"
 
+#include "core/Exception.h"
 #include "media/DXWaveList.h"
 #include "media/WaveCollection.h"
 #include "platform/DXSound.h"
 #include "platform/DirectSoundBuffer.h"
-#include "platform/Exception.h"
 #include "platform/SoundBackend.h"
+#include "platform/openal/OpenAlSoundBackend.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ struct Rig {
     TDXSound Sound;
     TDXWaveList List{nullptr};
 
-    explicit Rig(std::unique_ptr<TSoundBackend> backend = TSoundBackend::CreateLoopback())
+    explicit Rig(std::unique_ptr<TSoundBackend> backend = CreateLoopbackSoundBackend())
         : Backend(std::move(backend)), Sound(nullptr, Backend.get())
     {
         List.SetDXSound(&Sound);
@@ -95,7 +96,7 @@ TEST(WaveList, OpeningTheDeviceBindsAndLoadsEveryItem)
 
 TEST(WaveList, BindingToAnOpenDeviceAndLeavingIt)
 {
-    auto backend = TSoundBackend::CreateLoopback();
+    auto backend = CreateLoopbackSoundBackend();
     TDXSound sound(nullptr, backend.get());
     sound.Initialize();
     TDXWaveList list(nullptr);

@@ -1,11 +1,11 @@
+#include "core/Exception.h"
+#include "core/Messages.h"
 #include "platform/Canvas.h"
 #include "platform/DirectDrawSurface.h"
-#include "platform/Exception.h"
-#include "platform/FontLocator.h"
-#include "platform/GlyphCache.h"
-#include "platform/Messages.h"
+#include "platform/fonts/FontLocator.h"
+#include "platform/fonts/GlyphCache.h"
 
-#include "platform/PixelTestSupport.h"
+#include "pixels/PixelTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,6 @@ namespace {
 
 constexpr TColor Sky = 10514263;
 constexpr TColor Red = RGBColor(255, 0, 0);
-const char* const WineSansSerif = "/usr/share/wine/fonts/ms_sans_serif.ttf";
 
 std::uint32_t PixelAt(const TDirectDrawSurface& s, int x, int y)
 {
@@ -70,75 +69,6 @@ TEST(Canvas, PointSizeToPixelHeightAt96Dpi)
                                          {0, 1},   {-13, 17}, {INT_MAX, 1000}, {INT_MIN, 1000}};
     for (const auto& [points, pixels] : cases)
         EXPECT_EQ(TCanvas::PixelHeightOf(points), pixels) << points;
-}
-
-TEST(FontLocator, FindsTheWineSansSerifFace)
-{
-    if (!std::filesystem::exists(WineSansSerif))
-        GTEST_SKIP() << "fonts-wine is not installed";
-    const auto face = LocateFontFace("MS Sans Serif");
-    ASSERT_TRUE(face);
-    EXPECT_TRUE(face->Exact);
-    EXPECT_EQ(face->File, WineSansSerif);
-    EXPECT_EQ(face->Family, "MS Sans Serif");
-    EXPECT_FALSE(face->Scalable);
-    EXPECT_EQ(face->StrikeCount, 3);
-    // 17 pixels asked for: the strike with a 16-pixel character height, a 20-pixel cell.
-    const auto strike = TGlyphStrike::Load(*face, 17);
-    ASSERT_TRUE(strike);
-    EXPECT_EQ(strike->Height(), 20);
-    EXPECT_EQ(strike->Ascent(), 16);
-}
-
-TEST(FontLocator, UnknownFamilyFallsBackToASansFace)
-{
-    const auto face = LocateFontFace("Volantis No Such Face");
-    ASSERT_TRUE(face) << "no font installed at all";
-    EXPECT_FALSE(face->Exact);
-    EXPECT_TRUE(std::filesystem::exists(face->File));
-    EXPECT_TRUE(TGlyphStrike::Load(*face, 17));
-}
-
-TEST(GlyphCache, StrikesAreSharedByFamilyAndSize)
-{
-    TGlyphCache cache;
-    const auto a = cache.Strike("MS Sans Serif", 17);
-    ASSERT_TRUE(a);
-    EXPECT_EQ(cache.Strike("ms sans serif", 17), a);
-    const auto b = cache.Strike("MS Sans Serif", 40);
-    ASSERT_TRUE(b);
-    EXPECT_NE(b, a);
-    EXPECT_GE(b->Height(), a->Height());
-    // Many sizes stay bounded and the strikes handed out stay valid.
-    for (int px = 1; px < 60; ++px)
-        cache.Strike("MS Sans Serif", px);
-    EXPECT_GT(a->Glyph('P').Runs.size(), 0u);
-}
-
-TEST(GlyphCache, Utf8Decoding)
-{
-    struct TCase {
-        std::string Text;
-        std::vector<char32_t> Expected;
-    };
-    const TCase cases[] = {
-        {"Az", {'A', 'z'}},
-        {"\xC3\xA9", {0xE9}},
-        {"\xE2\x82\xAC!", {0x20AC, '!'}},
-        {"\xF0\x9F\x98\x80", {0x1F600}},
-        {"\xC3", {0xC3}},                               // cut short
-        {"\xC3(", {0xC3, '('}},                         // bad continuation
-        {"\xC0\x80", {0xC0, 0x80}},                     // overlong
-        {"\xED\xA0\x80", {0xED, 0xA0, 0x80}},           // surrogate
-        {"\xF4\x90\x80\x80", {0xF4, 0x90, 0x80, 0x80}}, // beyond U+10FFFF
-        {"\xFF", {0xFF}},
-    };
-    for (const auto& c : cases) {
-        std::vector<char32_t> got;
-        for (std::size_t at = 0; at < c.Text.size();)
-            got.push_back(NextCodePoint(c.Text, at));
-        EXPECT_EQ(got, c.Expected) << c.Text;
-    }
 }
 
 class CanvasDepth : public ::testing::TestWithParam<TPixelFormat> {};

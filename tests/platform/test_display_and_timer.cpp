@@ -1,10 +1,10 @@
+#include "core/Exception.h"
 #include "platform/Application.h"
-#include "platform/Clock.h"
 #include "platform/DXDraw.h"
 #include "platform/DXForm.h"
 #include "platform/DXTimer.h"
-#include "platform/Exception.h"
-#include "platform/HeadlessWindow.h"
+#include "platform/headless/HeadlessWindow.h"
+#include "platform/headless/SimulatedClock.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,9 @@
 namespace {
 const char* NoticeName(TDXDrawNotifyType n)
 {
-    static const char* names[] = {"Destroying", "Initializing", "Initialize", "InitializeSurface",
-                                  "Finalize",   "FinalizeSurface", "Restore", "SurfaceSize"};
+    static const char* names[] = {"Destroying",        "Initializing", "Initialize",
+                                  "InitializeSurface", "Finalize",     "FinalizeSurface",
+                                  "Restore",           "SurfaceSize"};
     return names[n];
 }
 
@@ -60,7 +61,8 @@ TEST_F(Headless, NoticesGoNewestFirstAndRegistrationAnnouncesState)
     log.clear();
     int late = 0;
     Listen(draw, &late, "late");
-    EXPECT_EQ(log, (std::vector<std::string>{"late:SurfaceSize", "late:Initialize", "late:Restore"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"late:SurfaceSize", "late:Initialize", "late:Restore"}));
     log.clear();
     draw.UnRegisterNotifyEvent(&late);
     EXPECT_EQ(log, (std::vector<std::string>{"late:Finalize"}));

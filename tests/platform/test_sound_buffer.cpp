@@ -1,9 +1,10 @@
 #include "SoundTestSupport.h"
 
+#include "core/Exception.h"
 #include "platform/DXSound.h"
 #include "platform/DirectSoundBuffer.h"
-#include "platform/Exception.h"
 #include "platform/SoundBackend.h"
+#include "platform/openal/OpenAlSoundBackend.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ namespace {
 // A loopback device, open, with nothing rendered yet. Members go in reverse: buffers a test makes
 // must be locals of the test, which go before the rig.
 struct Rig {
-    std::unique_ptr<TSoundBackend> Backend = TSoundBackend::CreateLoopback();
+    std::unique_ptr<TSoundBackend> Backend = CreateLoopbackSoundBackend();
     TDXSound Sound{nullptr, Backend.get()};
     Rig() { Sound.Initialize(); }
     TRendered Render(int frames) { return soundtest::Render(*Backend, frames); }
@@ -289,7 +290,7 @@ TEST(SoundBuffer, AnEmptyBufferAndAClosedDeviceReportTheirErrors)
     for (const auto& op : ops)
         EXPECT_EQ(MessageOf(op), "IDirectSoundBuffer not made");
 
-    auto backend = TSoundBackend::CreateLoopback();
+    auto backend = CreateLoopbackSoundBackend();
     TDXSound closed(nullptr, backend.get());
     EXPECT_EQ(MessageOf([&] { TDirectSoundBuffer b(closed); }), "Sound Buffer cannot be made");
 

@@ -1,6 +1,7 @@
+#include "core/Exception.h"
 #include "platform/DXSound.h"
-#include "platform/Exception.h"
 #include "platform/SoundBackend.h"
+#include "platform/openal/OpenAlSoundBackend.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ void Listen(TDXSound& sound, const void* key, const std::string& tag, std::vecto
 
 TEST(SoundDevice, OpeningAndClosingReachListsNewestFirst)
 {
-    auto backend = TSoundBackend::CreateLoopback();
+    auto backend = CreateLoopbackSoundBackend();
     std::vector<std::string> log;
     int a = 0, b = 0;
     {
@@ -59,7 +60,7 @@ TEST(SoundDevice, OpeningAndClosingReachListsNewestFirst)
 
 TEST(SoundDevice, RegistrationWithAnOpenDeviceInitializesAndRestoresAndLeavingFinalizes)
 {
-    auto backend = TSoundBackend::CreateLoopback();
+    auto backend = CreateLoopbackSoundBackend();
     std::vector<std::string> log;
     TDXSound sound(nullptr, backend.get());
     sound.Initialize();
@@ -76,7 +77,7 @@ TEST(SoundDevice, RegistrationWithAnOpenDeviceInitializesAndRestoresAndLeavingFi
 
 TEST(SoundDevice, RestoreIsNotEnteredAgainWhileRunning)
 {
-    auto backend = TSoundBackend::CreateLoopback();
+    auto backend = CreateLoopbackSoundBackend();
     TDXSound sound(nullptr, backend.get());
     sound.Initialize();
     int restores = 0;
@@ -120,7 +121,7 @@ TEST(SoundDevice, NoOutputDeviceIsDroppedWhileLoadingAndReportedWhenAskedDirectl
 
 TEST(SoundDevice, AutoInitializeOffLeavesTheDeviceClosedAfterLoading)
 {
-    auto backend = TSoundBackend::CreateLoopback();
+    auto backend = CreateLoopbackSoundBackend();
     TDXSound sound(nullptr, backend.get());
     sound.AutoInitialize = false;
     sound.Loaded();
@@ -130,7 +131,7 @@ TEST(SoundDevice, AutoInitializeOffLeavesTheDeviceClosedAfterLoading)
 
 TEST(SoundDevice, OneBackendHoldsOneOpenOutput)
 {
-    auto backend = TSoundBackend::CreateLoopback();
+    auto backend = CreateLoopbackSoundBackend();
     TDXSound first(nullptr, backend.get());
     TDXSound second(nullptr, backend.get());
     first.Initialize();
@@ -141,7 +142,7 @@ TEST(SoundDevice, OneBackendHoldsOneOpenOutput)
 
 TEST(SoundDevice, LoopbackRendersSilenceWhileClosedAndTheWaitRendersItsTime)
 {
-    auto backend = TSoundBackend::CreateLoopback();
+    auto backend = CreateLoopbackSoundBackend();
     backend->Render(220);
     backend->Render(221);
     EXPECT_EQ(backend->Captured().size(), 2u * 441);

@@ -2,11 +2,11 @@
 #include "tools/assets/AssetMaker.h"
 
 #include "assets/EmbeddedAssets.h"
+#include "core/Exception.h"
 #include "media/Dib.h"
 #include "media/Picture.h"
 #include "media/Wave.h"
-#include "platform/Exception.h"
-#include "platform/PngWriter.h"
+#include "tools/png/PngWriter.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,11 +3,14 @@
 #include "game/Form1.h"
 #include "game/GameRun.h"
 #include "platform/Application.h"
-#include "platform/Clock.h"
-#include "platform/HeadlessInput.h"
-#include "platform/HeadlessWindow.h"
-#include "platform/PngWriter.h"
+#include "platform/GlyphSource.h"
 #include "platform/SoundBackend.h"
+#include "platform/fonts/GlyphCache.h"
+#include "platform/headless/HeadlessInput.h"
+#include "platform/headless/HeadlessWindow.h"
+#include "platform/headless/SimulatedClock.h"
+#include "platform/openal/OpenAlSoundBackend.h"
+#include "tools/png/PngWriter.h"
 #include "tools/replay/AudioFile.h"
 #include "tools/replay/InputScript.h"
 #include "tools/replay/Trace.h"
@@ -177,8 +180,9 @@ int main(int argc, char** argv)
     platform.Input = &input;
     // With --audio the mix is rendered to memory, 5 ms per tick; without it no sound device opens.
     const std::unique_ptr<TSoundBackend> sound =
-        audio ? TSoundBackend::CreateLoopback() : TSoundBackend::CreateNone();
+        audio ? CreateLoopbackSoundBackend() : TSoundBackend::CreateNone();
     platform.Sound = sound.get();
+    UseGlyphSource(&TGlyphCache::Shared());
     // What the script holds during a tick is in place before that tick reads it.
     auto holdInputOf = [&](std::int64_t t) {
         const TInputScript::TTickInput held = script.At(t);

@@ -1,0 +1,36 @@
+// Volantis: takes no command line and reads and writes no files.
+#include "game/GameRun.h"
+#include "platform/Application.h"
+#include "platform/GlyphSource.h"
+#include "platform/SoundBackend.h"
+#include "platform/fonts/GlyphCache.h"
+#include "platform/openal/OpenAlSoundBackend.h"
+#include "platform/sdl/SdlInput.h"
+#include "platform/sdl/SdlWindow.h"
+#include "platform/sdl/SystemClock.h"
+
+#include <iostream>
+#include <memory>
+
+int main()
+{
+    std::unique_ptr<TSdlWindow> window;
+    try {
+        window = std::make_unique<TSdlWindow>();
+    } catch (const std::exception& e) {
+        std::cerr << "volantis: " << e.what() << '\n';
+        return 1;
+    }
+    TSystemClock clock;
+    TSdlInput input;
+    TPlatform platform;
+    platform.Window = window.get();
+    platform.Clock = &clock;
+    platform.Input = &input;
+    // The default output device; where none can be opened the game runs silent.
+    const std::unique_ptr<TSoundBackend> sound = CreateRealSoundBackend();
+    platform.Sound = sound.get();
+    UseGlyphSource(&TGlyphCache::Shared());
+    TApplication application(platform);
+    return RunVolantis(application);
+}

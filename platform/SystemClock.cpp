@@ -1,8 +1,0 @@
-#include "platform/Clock.h"
-
-#include <SDL.h>
-
-std::uint32_t TSystemClock::Milliseconds()
-{
-    return SDL_GetTicks();
-}

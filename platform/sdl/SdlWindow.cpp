@@ -1,0 +1,186 @@
+#include "platform/sdl/SdlWindow.h"
+
+#include "core/Exception.h"
+#include "platform/InputBackend.h"
+#include "platform/sdl/SdlKeyMap.h"
+
+#include <SDL.h>
+
+#include <iostream>
+#include <string>
+
+namespace {
+TPixelFormat FormatFromSdl(Uint32 sdlFormat)
+{
+    int bpp = 32;
+    Uint32 r = 0, g = 0, b = 0, a = 0;
+    if (!SDL_PixelFormatEnumToMasks(sdlFormat, &bpp, &r, &g, &b, &a) || bpp < 15 || !r)
+        return TPixelFormat::Rgb888();
+    if (bpp == 15)
+        bpp = 16;
+    if (bpp == 24 && SDL_BYTESPERPIXEL(sdlFormat) == 4)
+        bpp = 32;
+    return {bpp, r, g, b};
+}
+} // namespace
+
+void TSdlWindow::DestroySdlWindow::operator()(SDL_Window* window) const
+{
+    SDL_DestroyWindow(window);
+}
+
+void TSdlWindow::FreeSdlSurface::operator()(SDL_Surface* surface) const
+{
+    SDL_FreeSurface(surface);
+}
+
+TSdlWindow::TSdlWindow()
+{
+    // The plain framebuffer path: on machines without a GPU the accelerated window surface goes
+    // through a software OpenGL renderer that costs many times more per frame.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    const std::string advice = "; on a machine without a screen run the game under a virtual "
+                               "one: xvfb-run -a ./volantis";
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        throw Exception(std::string("no display can be opened (") + SDL_GetError() + ")" + advice);
+    // Without a screen SDL quietly falls back to drivers that show nothing; only take them when
+    // asked for by name.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw Exception("no display can be opened (no X11 or Wayland display is set)" + advice);
+    }
+    SDL_DisplayMode mode;
+    desktop_ = SDL_GetDesktopDisplayMode(0, &mode) == 0 ? FormatFromSdl(mode.format)
+                                                        : TPixelFormat::Rgb888();
+}
+
+TSdlWindow::~TSdlWindow()
+{
+    DestroyWindow();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void TSdlWindow::CreateWindow(const TWindowSettings& s)
+{
+    if (window_)
+        return;
+    Uint32 flags = SDL_WINDOW_HIDDEN | (s.Resizable ? SDL_WINDOW_RESIZABLE : 0);
+    window_.reset(
+        SDL_CreateWindow(s.Caption.c_str(), s.Left, s.Top, s.ClientWidth, s.ClientHeight, flags));
+    if (!window_)
+        throw Exception(std::string("the window cannot be created: ") + SDL_GetError());
+}
+
+void TSdlWindow::ShowWindow()
+{
+    if (window_) {
+        SDL_ShowWindow(window_.get());
+        SDL_RaiseWindow(window_.get());
+    }
+}
+
+void TSdlWindow::HideWindow()
+{
+    if (window_)
+        SDL_HideWindow(window_.get());
+}
+
+void TSdlWindow::DestroyWindow()
+{
+    wrapper_.reset();
+    window_.reset();
+}
+
+bool TSdlWindow::Translate(const SDL_Event& e, TWindowEvent& out) const
+{
+    switch (e.type) {
+    case SDL_QUIT:
+        out.Type = TWindowEvent::Kind::Close;
+        return true;
+    case SDL_KEYDOWN: {
+        // Key messages name the generic Shift, Ctrl and Alt, not their left or right twin.
+        const std::uint8_t vk = GenericModifierKey(VirtualKeyFromScancode(e.key.keysym.scancode));
+        if (!vk)
+            return false;
+        out.Type = TWindowEvent::Kind::KeyDown;
+        out.Key = vk;
+        const Uint16 mod = e.key.keysym.mod;
+        out.Shift = static_cast<TShiftState>(((mod & KMOD_SHIFT) ? ssShift : 0) |
+                                             ((mod & KMOD_ALT) ? ssAlt : 0) |
+                                             ((mod & KMOD_CTRL) ? ssCtrl : 0));
+        return true;
+    }
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            out.Type = TWindowEvent::Kind::Activate;
+            return true;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            out.Type = TWindowEvent::Kind::Deactivate;
+            return true;
+        case SDL_WINDOWEVENT_CLOSE:
+            out.Type = TWindowEvent::Kind::Close;
+            return true;
+        case SDL_WINDOWEVENT_EXPOSED:
+            out.Type = TWindowEvent::Kind::Expose;
+            return true;
+        default:
+            return false;
+        }
+    default:
+        return false;
+    }
+}
+
+bool TSdlWindow::PollEvent(TWindowEvent& event)
+{
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        if (Translate(e, event))
+            return true;
+    return false;
+}
+
+void TSdlWindow::WaitEvent()
+{
+    SDL_WaitEventTimeout(nullptr, 100);
+}
+
+bool TSdlWindow::IsForeground() const
+{
+    return window_ && SDL_GetKeyboardFocus() == window_.get();
+}
+
+bool TSdlWindow::Present(const TPixelView& frame)
+{
+    if (!window_)
+        return false;
+    SDL_Surface* target = SDL_GetWindowSurface(window_.get());
+    if (!target)
+        return false;
+    const Uint32 fmt = SDL_MasksToPixelFormatEnum(frame.Format.BitCount, frame.Format.RMask,
+                                                  frame.Format.GMask, frame.Format.BMask, 0);
+    const SDL_Surface* wrapper = wrapper_.get();
+    if (!wrapper || wrapper->pixels != frame.Bits || wrapper->w != frame.Width ||
+        wrapper->h != frame.Height || wrapper->pitch != frame.Pitch ||
+        wrapper->format->format != fmt) {
+        wrapper_.reset();
+        wrapper_.reset(SDL_CreateRGBSurfaceWithFormatFrom(frame.Bits, frame.Width, frame.Height,
+                                                          frame.Format.BitCount, frame.Pitch, fmt));
+        if (!wrapper_)
+            return false;
+    }
+    SDL_Rect dst{0, 0, frame.Width, frame.Height};
+    if (SDL_BlitSurface(wrapper_.get(), nullptr, target, &dst) != 0)
+        return false;
+    return SDL_UpdateWindowSurface(window_.get()) == 0;
+}
+
+void TSdlWindow::ShowError(std::string_view caption, std::string_view text)
+{
+    const std::string c(caption), t(text);
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, c.c_str(), t.c_str(), window_.get()) != 0)
+        std::cerr << c << ": " << t << '\n';
+}
