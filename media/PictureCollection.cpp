@@ -125,8 +125,12 @@ TDirectDrawSurface* TPictureCollectionItem::MakeSurface(int left, int top, int w
 
 void TPictureCollectionItem::Restore()
 {
-    if (Picture.Empty())
+    // An item whose picture was emptied has nothing left to draw: its old patterns go too.
+    if (Picture.Empty()) {
+        patterns_.clear();
+        surfaces_.clear();
         return;
+    }
     if (!initialized_) {
         if (Collection().Initialized())
             Initialize();

@@ -177,6 +177,37 @@ TEST_F(ImageList, OpeningBindsAndRestoresClosingReleases)
     EXPECT_EQ(list->Items().DXDraw(), nullptr);
 }
 
+// An item whose picture was emptied has no patterns after its next restore and draws nothing.
+TEST_F(ImageList, RestoringAnItemWhosePictureWasEmptiedDropsItsPatterns)
+{
+    TPictureCollectionItem& item = AddItem("f", 4, 4);
+    TPictureCollectionItem& other = AddItem("g", 4, 4);
+    Open();
+    ASSERT_EQ(item.PatternCount(), 1);
+    item.Picture.Clear();
+    EXPECT_EQ(item.PatternCount(), 1) << "only stored until the next restore";
+    draw->Restore();
+    EXPECT_EQ(item.PatternCount(), 0);
+    EXPECT_TRUE(item.Surfaces().empty());
+    EXPECT_EQ(item.PatternSurface(0), nullptr);
+    EXPECT_EQ(other.PatternCount(), 1);
+    TDirectDrawSurface scratch(8, 8, TPixelFormat::Rgb888());
+    scratch.Fill(0x123456);
+    item.Draw(scratch, 0, 0, 0);
+    item.DrawScaled(scratch, Bounds(0, 0, 8, 8), 0);
+    TPixelView v;
+    ASSERT_TRUE(scratch.Lock(scratch.ClientRect(), v));
+    EXPECT_EQ(reinterpret_cast<const std::uint32_t*>(v.Row(0))[0], 0x123456u);
+    EXPECT_EQ(reinterpret_cast<const std::uint32_t*>(v.Row(4))[4], 0x123456u);
+    scratch.Unlock();
+
+    // A new picture brings patterns back at the next restore.
+    item.Picture.ReadData(PictureBlock(2, 2));
+    item.Restore();
+    EXPECT_EQ(item.PatternCount(), 1);
+    EXPECT_EQ(item.PatternRect(0), (TRect{0, 0, 2, 2}));
+}
+
 TEST_F(ImageList, InitializingOnAClosedDisplayFails)
 {
     try {
