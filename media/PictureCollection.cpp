@@ -325,6 +325,9 @@ void TPictureCollection::Restore()
 
 void TPictureCollection::Assign(const TPictureCollection& source)
 {
+    // From itself: clearing first would empty the source too.
+    if (&source == this)
+        return;
     Clear();
     for (int i = 0; i < source.Count(); ++i) {
         TPictureCollectionItem& item = Add();

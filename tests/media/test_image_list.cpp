@@ -208,6 +208,23 @@ TEST_F(ImageList, RestoringAnItemWhosePictureWasEmptiedDropsItsPatterns)
     EXPECT_EQ(item.PatternRect(0), (TRect{0, 0, 2, 2}));
 }
 
+TEST_F(ImageList, AssigningTheItemsFromThemselvesKeepsThem)
+{
+    AddItem("Himmel", 1, 5);
+    TPictureCollectionItem& second = AddItem("Schuss", 3, 2);
+    second.PatternWidth = 1;
+    TPictureCollection& items = list->Items();
+    items.Assign(items);
+    list->SetItems(list->Items());
+    ASSERT_EQ(items.Count(), 2);
+    EXPECT_EQ(items.Items(0).Name(), "Himmel");
+    EXPECT_EQ(items.Items(0).Height(), 5);
+    EXPECT_EQ(&items.Items(1), &second);
+    EXPECT_EQ(second.PatternWidth, 1);
+    EXPECT_EQ(second.Picture.Width(), 3);
+    EXPECT_EQ(&items.Find("schuss"), &second);
+}
+
 TEST_F(ImageList, InitializingOnAClosedDisplayFails)
 {
     try {
