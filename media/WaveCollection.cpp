@@ -80,7 +80,10 @@ void TWaveCollectionItem::Stop()
 {
     if (!initialized_)
         return;
-    MainBuffer().Stop();
+    // Stopping makes nothing: a bound item without its main buffer reports the missing buffer.
+    if (!buffer_)
+        throw EDirectSoundBufferError(FormatMessage(Msg::NotMade, Msg::IDirectSoundBuffer));
+    buffer_->Stop();
     for (const auto& b : playBuffers_)
         b->Stop();
 }

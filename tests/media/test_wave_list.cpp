@@ -358,6 +358,30 @@ TEST(WaveList, AWaveTheDeviceCannotHoldFailsTheRestore)
     EXPECT_EQ(rig.List.Items().Items(0).Buffer(), nullptr);
 }
 
+// Stopping an item that is bound but not restored yet makes nothing: it reports the missing
+// buffer, and so does a change of Looped, which stops first. Play and Frequency still make it.
+TEST(WaveList, StopOnABoundItemWithoutItsBufferReportsItAndMakesNothing)
+{
+    Rig rig;
+    rig.Sound.Initialize();
+    TWaveCollectionItem& item = rig.Add("late", Mono(Dc(100, 300)));
+    item.Initialize();
+    ASSERT_TRUE(item.Initialized());
+    ASSERT_EQ(item.Buffer(), nullptr);
+    const std::string notMade = "IDirectSoundBuffer not made";
+    EXPECT_EQ(MessageOf([&] { item.Stop(); }), notMade);
+    EXPECT_EQ(MessageOf([&] { item.SetLooped(true); }), notMade);
+    EXPECT_FALSE(item.Looped());
+    EXPECT_EQ(item.Buffer(), nullptr);
+
+    item.SetFrequency(44100); // made here
+    ASSERT_NE(item.Buffer(), nullptr);
+    EXPECT_NO_THROW(item.Stop());
+    item.SetLooped(true);
+    item.Play(false);
+    EXPECT_EQ(rig.Render(10).L(5), 300);
+}
+
 TEST(WaveList, AssignCopiesEverySettingAndTheName)
 {
     Rig rig;
