@@ -140,12 +140,8 @@ void TWaveCollectionItem::Restore()
     }
     if (!buffer_)
         buffer_ = std::make_unique<TDirectSoundBuffer>(*Collection().DXSound());
-    try {
-        buffer_->LoadFromWave(wave_.FormatData, wave_.SampleData);
-    } catch (...) {
-        buffer_.reset();
-        throw;
-    }
+    // A failed load keeps the buffer, empty: later plays report it instead of loading again.
+    buffer_->LoadFromWave(wave_.FormatData, wave_.SampleData);
     buffer_->SetFrequency(frequency_);
     buffer_->SetPan(Pan);
     buffer_->SetVolume(Volume);
