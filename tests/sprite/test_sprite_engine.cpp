@@ -210,6 +210,23 @@ TEST_F(EngineFixture, SpriteCountFollowsCreationAndDestruction)
     EXPECT_TRUE(engine.DrawOrder().empty());
 }
 
+// Movement walks the children in order of creation, depth first; drawing walks them by Z.
+TEST_F(EngineFixture, MovementFollowsCreationOrderAndDrawingFollowsZ)
+{
+    engine.SetSurface(&surface);
+    auto* high = Add(&engine, "high", 3);
+    Add(high, "under high", -5);
+    Add(&engine, "low", -1);
+    Add(&engine, "middle", 1);
+    engine.Move(1);
+    EXPECT_EQ(
+        log, (std::vector<std::string>{"move high", "move under high", "move low", "move middle"}));
+    log.clear();
+    engine.Draw();
+    EXPECT_EQ(log, (std::vector<std::string>{"paint low", "paint middle", "paint high",
+                                             "paint under high"}));
+}
+
 TEST(WrapMod, MovesRemainderIntoRange)
 {
     struct Case {
