@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,42 @@ TEST_F(EngineFixture, MovementFollowsCreationOrderAndDrawingFollowsZ)
     engine.Draw();
     EXPECT_EQ(log, (std::vector<std::string>{"paint low", "paint middle", "paint high",
                                              "paint under high"}));
+}
+
+// Without a parent a sprite belongs to no engine and is owned by whoever made it.
+TEST_F(EngineFixture, ASpriteMadeWithoutAParentIsOwnedByItsMaker)
+{
+    engine.SetSurface(&surface);
+    std::unique_ptr<LogSprite> alone = TSprite::Create<LogSprite>(nullptr);
+    alone->Log = &log;
+    alone->Tag = "alone";
+    alone->Width = alone->Height = 10;
+    EXPECT_EQ(alone->Parent(), nullptr);
+    EXPECT_EQ(alone->Engine(), nullptr);
+    EXPECT_TRUE(alone->Movable);
+    EXPECT_TRUE(alone->Visible);
+    EXPECT_EQ(alone->Z(), 0);
+    EXPECT_EQ(engine.SpriteCount(), 0);
+    auto* child = Add(alone.get(), "child");
+    EXPECT_EQ(child->Parent(), alone.get());
+    EXPECT_EQ(child->Engine(), nullptr);
+    EXPECT_EQ(engine.SpriteCount(), 0) << "not counted by any engine";
+    alone->Kill(); // no engine to list it: nothing happens
+    EXPECT_FALSE(alone->Dead());
+    alone->Move(1);
+    alone->Draw(); // nothing to paint on
+    EXPECT_EQ(log, (std::vector<std::string>{"move alone", "move child"}));
+    alone.reset();
+
+    // A parent pointer that turns out null owns nothing: a clear error, no sprite.
+    TSprite* none = nullptr;
+    try {
+        TSprite::Create<LogSprite>(none);
+        FAIL() << "no error";
+    } catch (const ESpriteError& e) {
+        EXPECT_EQ(e.Message(), "Sprite has no parent to own it");
+    }
+    EXPECT_EQ(engine.SpriteCount(), 0);
 }
 
 TEST(WrapMod, MovesRemainderIntoRange)
