@@ -1,4 +1,7 @@
+#include "PictureFixture.h"
+
 #include "platform/DirectDrawSurface.h"
+#include "sprite/DXSpriteEngine.h"
 #include "sprite/SpriteEngine.h"
 #include "sprite/SpriteError.h"
 
@@ -262,6 +265,37 @@ TEST_F(EngineFixture, ASpriteMadeWithoutAParentIsOwnedByItsMaker)
         EXPECT_EQ(e.Message(), "Sprite has no parent to own it");
     }
     EXPECT_EQ(engine.SpriteCount(), 0);
+}
+
+// The form component binds the engine to the back surface while the display is open and lets
+// go of it when the display closes, so nothing paints on a surface that is gone.
+TEST(DXSpriteEngine, LetsGoOfTheSurfaceWhenTheDisplayCloses)
+{
+    TPictureWorld world; // an open 640 x 480 display
+    auto component = std::make_unique<TDXSpriteEngine>(world.form.get());
+    component->SetDXDraw(world.draw.get()); // attaching to an open display binds at once
+    TSpriteEngine& engine = component->Engine();
+    EXPECT_EQ(engine.Surface(), world.draw->BackSurface());
+    EXPECT_EQ(engine.SurfaceRect(), (TRect{0, 0, 640, 480}));
+    auto* sprite = TSprite::Create<TSprite>(&engine);
+    sprite->Width = sprite->Height = 10;
+    component->Draw();
+    EXPECT_EQ(engine.PaintCount(), 1);
+
+    world.form->DestroyHandle(); // the display closes
+    EXPECT_FALSE(world.draw->Initialized());
+    EXPECT_EQ(engine.Surface(), nullptr);
+    EXPECT_EQ(engine.SurfaceRect(), (TRect{0, 0, 640, 480})) << "the last rectangle stays";
+    EXPECT_EQ(component->DXDraw(), world.draw.get()) << "still attached to the closed display";
+    // No drawing pass while the display is closed: a pass would count both sprites, as the
+    // kept rectangle still holds them.
+    auto* second = TSprite::Create<TSprite>(&engine);
+    second->Width = second->Height = 10;
+    component->Draw();
+    EXPECT_EQ(engine.PaintCount(), 1);
+
+    world.draw.reset(); // the display goes: the component detaches
+    EXPECT_EQ(component->DXDraw(), nullptr);
 }
 
 TEST(WrapMod, MovesRemainderIntoRange)
