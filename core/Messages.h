@@ -27,6 +27,7 @@ inline constexpr std::string_view InvalidDIBBitCount = "Bitcount in invalid (%d)
 inline constexpr std::string_view InvalidDIBPixelFormat = "PixelFormat in invalid";
 inline constexpr std::string_view InvalidWave = "Wave is invalid";
 inline constexpr std::string_view StreamRead = "Stream read error";
+inline constexpr std::string_view SpriteWithoutParent = "Sprite has no parent to own it";
 
 // Errors in the main form's settings text: "line %d: %s" with one of the texts after it.
 inline constexpr std::string_view SettingsLine = "line %d: %s";

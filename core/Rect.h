@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 // Integer rectangle with exclusive Right and Bottom.
 struct TRect {
@@ -13,9 +14,19 @@ struct TRect {
     friend constexpr bool operator==(const TRect&, const TRect&) = default;
 };
 
+// A 32-bit position moved by a 32-bit distance, summed in 64 bits and held at the 32-bit limits:
+// a sprite whose position has saturated keeps sane edges instead of overflowing.
+constexpr std::int32_t SaturatedSum(std::int32_t position, std::int32_t distance)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        std::int64_t{position} + distance, std::numeric_limits<std::int32_t>::min(),
+        std::numeric_limits<std::int32_t>::max()));
+}
+
+// (left, top, left + width, top + height), the far edges saturated.
 constexpr TRect Bounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height)
 {
-    return {left, top, left + width, top + height};
+    return {left, top, SaturatedSum(left, width), SaturatedSum(top, height)};
 }
 
 // Strict overlap: each one's Left below the other's Right and each one's Top below the other's

@@ -113,11 +113,22 @@ TDirectDrawSurface* TPictureCollectionItem::MakeSurface(int left, int top, int w
         throw EDirectDrawSurfaceError(FormatMessage(Msg::CannotMade, Msg::Surface));
     auto surface = std::make_unique<TDirectDrawSurface>(
         width, height, display->BackSurface()->Format(), SystemMemory);
-    std::vector<std::uint32_t> rgb(static_cast<std::size_t>(width) *
-                                   static_cast<std::size_t>(height));
-    dib->ReadRGB(left, top, width, height, rgb.data());
-    // The same conversion as MatchColor, so key-coloured picture pixels equal the key exactly.
-    surface->WriteRGB(0, 0, width, height, rgb.data());
+    // Converted a band at a time, so that the picture's own pixels and the surface stay the only
+    // full-size copies, however large the picture (a small run-length block can describe a huge
+    // one). The same conversion as MatchColor, so key-coloured pixels equal the key exactly.
+    constexpr int bandPixels = 1 << 16;
+    const int bandWidth = std::min(width, bandPixels);
+    const int bandHeight = std::max(1, bandPixels / std::max(bandWidth, 1));
+    std::vector<std::uint32_t> rgb(static_cast<std::size_t>(std::max(bandWidth, 0)) *
+                                   static_cast<std::size_t>(bandHeight));
+    for (int y = 0; y < height; y += bandHeight) {
+        const int rows = std::min(bandHeight, height - y);
+        for (int x = 0; x < width; x += bandWidth) {
+            const int columns = std::min(bandWidth, width - x);
+            dib->ReadRGB(left + x, top + y, columns, rows, rgb.data());
+            surface->WriteRGB(x, y, columns, rows, rgb.data());
+        }
+    }
     surface->SetColorKey(surface->MatchColor(transparentColor_));
     surfaces_.push_back(std::move(surface));
     return surfaces_.back().get();
@@ -125,8 +136,12 @@ TDirectDrawSurface* TPictureCollectionItem::MakeSurface(int left, int top, int w
 
 void TPictureCollectionItem::Restore()
 {
-    if (Picture.Empty())
+    // An item whose picture was emptied has nothing left to draw: its old patterns go too.
+    if (Picture.Empty()) {
+        patterns_.clear();
+        surfaces_.clear();
         return;
+    }
     if (!initialized_) {
         if (Collection().Initialized())
             Initialize();
@@ -321,6 +336,9 @@ void TPictureCollection::Restore()
 
 void TPictureCollection::Assign(const TPictureCollection& source)
 {
+    // From itself: clearing first would empty the source too.
+    if (&source == this)
+        return;
     Clear();
     for (int i = 0; i < source.Count(); ++i) {
         TPictureCollectionItem& item = Add();

@@ -80,7 +80,10 @@ void TWaveCollectionItem::Stop()
 {
     if (!initialized_)
         return;
-    MainBuffer().Stop();
+    // Stopping makes nothing: a bound item without its main buffer reports the missing buffer.
+    if (!buffer_)
+        throw EDirectSoundBufferError(FormatMessage(Msg::NotMade, Msg::IDirectSoundBuffer));
+    buffer_->Stop();
     for (const auto& b : playBuffers_)
         b->Stop();
 }
@@ -137,12 +140,8 @@ void TWaveCollectionItem::Restore()
     }
     if (!buffer_)
         buffer_ = std::make_unique<TDirectSoundBuffer>(*Collection().DXSound());
-    try {
-        buffer_->LoadFromWave(wave_.FormatData, wave_.SampleData);
-    } catch (...) {
-        buffer_.reset();
-        throw;
-    }
+    // A failed load keeps the buffer, empty: later plays report it instead of loading again.
+    buffer_->LoadFromWave(wave_.FormatData, wave_.SampleData);
     buffer_->SetFrequency(frequency_);
     buffer_->SetPan(Pan);
     buffer_->SetVolume(Volume);

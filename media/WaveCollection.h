@@ -27,7 +27,8 @@ public:
     // Starts the sound. Wait makes a one-shot play return only when it has ended. Nothing happens
     // while the item is not bound to an open sound device.
     void Play(bool wait);
-    // Stops the main buffer and every extra buffer.
+    // Stops the main buffer and every extra buffer. A bound item without a main buffer (not
+    // restored yet, or its wave holds no samples) fails with "IDirectSoundBuffer not made".
     void Stop();
 
     int Frequency() const { return frequency_; }

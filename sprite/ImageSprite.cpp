@@ -82,9 +82,11 @@ TRect TImageSprite::DrawRect()
     TRect r = BoundsRect();
     if (!Image)
         return r;
-    const std::int32_t dx = (Width - Image->Width()) / 2;
-    const std::int32_t dy = (Height - Image->Height()) / 2;
-    return {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
+    // The shift and the shifted edges in 64 bits, held at the 32-bit limits like BoundsRect.
+    const auto dx = static_cast<std::int32_t>((std::int64_t{Width} - Image->Width()) / 2);
+    const auto dy = static_cast<std::int32_t>((std::int64_t{Height} - Image->Height()) / 2);
+    return {SaturatedSum(r.Left, dx), SaturatedSum(r.Top, dy), SaturatedSum(r.Right, dx),
+            SaturatedSum(r.Bottom, dy)};
 }
 
 void TImageSprite::Paint()

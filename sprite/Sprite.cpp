@@ -23,6 +23,13 @@ void TSprite::FreeChildren()
         FreeChild(lists_->Items.back().get());
 }
 
+void TSprite::Adopt(TSprite* parent, std::unique_ptr<TSprite> child)
+{
+    if (!parent)
+        throw ESpriteError(std::string(Msg::SpriteWithoutParent));
+    parent->AddChild(std::move(child));
+}
+
 void TSprite::AddChild(std::unique_ptr<TSprite> child)
 {
     child->parent_ = this;

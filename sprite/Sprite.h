@@ -2,6 +2,7 @@
 
 #include "core/Rect.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <type_traits>
@@ -10,7 +11,8 @@
 class TSpriteEngine;
 
 // A node of the sprite tree. Every sprite is owned by its parent (the root, a TSpriteEngine, is
-// owned by its component); create one under a parent with TSprite::Create<Kind>(parent).
+// owned by its component); create one under a parent with TSprite::Create<Kind>(parent), or one
+// of your own without a parent with TSprite::Create<Kind>(nullptr).
 class TSprite {
 public:
     TSprite() = default;
@@ -19,14 +21,22 @@ public:
     TSprite& operator=(const TSprite&) = delete;
 
     // Creates a sprite of the given kind under parent, which owns it from then on. The new
-    // sprite enters its parent's drawing order with Z 0 before its own fields are set.
+    // sprite enters its parent's drawing order with Z 0 before its own fields are set. A null
+    // parent fails with ESpriteError: nothing would own the sprite.
     template <class Kind> static Kind* Create(TSprite* parent)
     {
         static_assert(std::is_base_of_v<TSprite, Kind>);
         auto sprite = std::make_unique<Kind>();
         Kind* raw = sprite.get();
-        parent->AddChild(std::move(sprite));
+        Adopt(parent, std::move(sprite));
         return raw;
+    }
+    // Creates a sprite of the given kind without a parent, owned by the caller: it belongs to no
+    // engine and is not counted (the engine itself is made this way).
+    template <class Kind> static std::unique_ptr<Kind> Create(std::nullptr_t)
+    {
+        static_assert(std::is_base_of_v<TSprite, Kind>);
+        return std::make_unique<Kind>();
     }
 
     TSpriteEngine* Engine() const { return engine_; }
@@ -72,6 +82,7 @@ private:
         std::vector<TSprite*> DrawOrder;             // ascending Z
     };
 
+    static void Adopt(TSprite* parent, std::unique_ptr<TSprite> child);
     void AddChild(std::unique_ptr<TSprite> child);
     void FreeChild(TSprite* child);
     static void InsertByZ(std::vector<TSprite*>& list, TSprite* sprite);

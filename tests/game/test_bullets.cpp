@@ -100,7 +100,7 @@ TEST(Bullets, LevelShotFliesUntilItsMoveTakesItPast5000)
     EXPECT_TRUE(rig.Bullets().empty());
     EXPECT_EQ(rig.Engine().SpriteCount(), withBullet - 1);
     EXPECT_TRUE(rig.Engine().DeadList().empty());
-    EXPECT_LE(rig.Engine().PaintCount(), paintsBefore);
+    EXPECT_EQ(rig.Engine().PaintCount(), paintsBefore - 1) << "the bullet is no longer painted";
 }
 
 // A bullet survives its move exactly when 0 <= X <= 5000 and -3000 <= Y <= 0.

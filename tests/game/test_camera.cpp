@@ -56,8 +56,9 @@ TEST(Camera, HorizontalThresholdAndLayerOffsets)
         {314.5, true, 2, 0, 1},  // -2.5 rounds to -2
         {314.25, true, 2, 0, 1}, // -2.25
         {315.0, true, 3, 0, 1},
-        {315.5, true, 4, 1, 2}, // -3.5 rounds to -4
-        {316.5, true, 4, 1, 2}, // -4.5 rounds to -4
+        {315.25, true, 3, 0, 1}, // -3.25 rounds to -3; flooring would give 4, 1 and 2
+        {315.5, true, 4, 1, 2},  // -3.5 rounds to -4
+        {316.5, true, 4, 1, 2},  // -4.5 rounds to -4
         {319.0, true, 7, 1, 3},
         {320.0, true, 8, 2, 4},
         {1312.0, true, 1000, 250, 500},

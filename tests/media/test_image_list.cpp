@@ -71,6 +71,8 @@ TEST_F(ImageList, LayoutCutsPicturesIntoPatternsAndTiles)
         TRect probeRect;  // its rectangle in its surface
         int probeSurface; // which surface holds it
     };
+    const std::vector<std::pair<int, int>> fourTiles = {
+        {600, 550}, {500, 550}, {600, 550}, {500, 550}};
     const Case cases[] = {
         {64, 32, 16, 16, 0, 0, false, 8, {{64, 32}}, 5, {16, 16, 32, 32}, 0},
         {64, 32, 16, 16, 2, 0, false, 6, {{54, 32}, {10, 32}}, 2, {36, 0, 52, 16}, 0},
@@ -80,6 +82,13 @@ TEST_F(ImageList, LayoutCutsPicturesIntoPatternsAndTiles)
         {100, 1000, 100, 100, 0, 0, false, 10, {{100, 600}, {100, 400}}, 7, {0, 100, 100, 200}, 1},
         {100, 1000, 100, 100, 0, 0, true, 10, {{100, 1000}}, 7, {0, 700, 100, 800}, 0},
         {64, 32, 80, 16, 0, 0, false, 0, {}, 0, {}, -1},
+        // Gaps below the rows: (40 + 4) div 20 = 2 rows, the second at y 20.
+        {64, 40, 16, 16, 0, 4, false, 8, {{64, 40}}, 5, {16, 20, 32, 36}, 0},
+        {64, 40, 16, 16, 0, 4, true, 8, {{64, 40}}, 6, {32, 20, 48, 36}, 0},
+        // Tiles both ways: 600 x 550 tiles (5 cells of 110 down), 2 across and 2 down; pattern
+        // 62 (row 5, column 7: picture x 700, y 550) lies in the last tile.
+        {1100, 1100, 100, 100, 0, 10, false, 110, fourTiles, 62, {100, 0, 200, 100}, 3},
+        {1100, 1100, 100, 100, 0, 10, false, 110, fourTiles, 37, {400, 330, 500, 430}, 0},
     };
     Open();
     for (const Case& c : cases) {
@@ -166,15 +175,75 @@ TEST_F(ImageList, OpeningBindsAndRestoresClosingReleases)
     Open();
     EXPECT_TRUE(item.Initialized());
     ASSERT_EQ(item.PatternCount(), 1);
-    TDirectDrawSurface* before = item.PatternSurface(0);
-    draw->Restore(); // a lost surface: every pattern is rebuilt from the picture
-    EXPECT_EQ(item.PatternCount(), 1);
-    EXPECT_NE(item.PatternSurface(0), nullptr);
-    (void)before;
+    // A lost surface: its pixels are gone (overwritten here), and the restore pass rebuilds every
+    // pattern from the picture.
+    item.PatternSurface(0)->Fill(item.PatternSurface(0)->MatchColor(RGBColor(1, 2, 3)));
+    draw->Restore();
+    ASSERT_EQ(item.PatternCount(), 1);
+    TDirectDrawSurface* s = item.PatternSurface(0);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(item.PatternRect(0), (TRect{0, 0, 16, 16}));
+    TPixelView v;
+    ASSERT_TRUE(s->Lock(s->ClientRect(), v));
+    int wrong = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            wrong += s->PixelToColor(reinterpret_cast<const std::uint32_t*>(v.Row(y))[x]) !=
+                     RGBColor(x, y, 7);
+    s->Unlock();
+    EXPECT_EQ(wrong, 0) << "pixels that do not match the picture";
     form->DestroyHandle();
     EXPECT_FALSE(item.Initialized());
     EXPECT_EQ(item.PatternCount(), 0);
     EXPECT_EQ(list->Items().DXDraw(), nullptr);
+}
+
+// An item whose picture was emptied has no patterns after its next restore and draws nothing.
+TEST_F(ImageList, RestoringAnItemWhosePictureWasEmptiedDropsItsPatterns)
+{
+    TPictureCollectionItem& item = AddItem("f", 4, 4);
+    TPictureCollectionItem& other = AddItem("g", 4, 4);
+    Open();
+    ASSERT_EQ(item.PatternCount(), 1);
+    item.Picture.Clear();
+    EXPECT_EQ(item.PatternCount(), 1) << "only stored until the next restore";
+    draw->Restore();
+    EXPECT_EQ(item.PatternCount(), 0);
+    EXPECT_TRUE(item.Surfaces().empty());
+    EXPECT_EQ(item.PatternSurface(0), nullptr);
+    EXPECT_EQ(other.PatternCount(), 1);
+    TDirectDrawSurface scratch(8, 8, TPixelFormat::Rgb888());
+    scratch.Fill(0x123456);
+    item.Draw(scratch, 0, 0, 0);
+    item.DrawScaled(scratch, Bounds(0, 0, 8, 8), 0);
+    TPixelView v;
+    ASSERT_TRUE(scratch.Lock(scratch.ClientRect(), v));
+    EXPECT_EQ(reinterpret_cast<const std::uint32_t*>(v.Row(0))[0], 0x123456u);
+    EXPECT_EQ(reinterpret_cast<const std::uint32_t*>(v.Row(4))[4], 0x123456u);
+    scratch.Unlock();
+
+    // A new picture brings patterns back at the next restore.
+    item.Picture.ReadData(PictureBlock(2, 2));
+    item.Restore();
+    EXPECT_EQ(item.PatternCount(), 1);
+    EXPECT_EQ(item.PatternRect(0), (TRect{0, 0, 2, 2}));
+}
+
+TEST_F(ImageList, AssigningTheItemsFromThemselvesKeepsThem)
+{
+    AddItem("Himmel", 1, 5);
+    TPictureCollectionItem& second = AddItem("Schuss", 3, 2);
+    second.PatternWidth = 1;
+    TPictureCollection& items = list->Items();
+    items.Assign(items);
+    list->SetItems(list->Items());
+    ASSERT_EQ(items.Count(), 2);
+    EXPECT_EQ(items.Items(0).Name(), "Himmel");
+    EXPECT_EQ(items.Items(0).Height(), 5);
+    EXPECT_EQ(&items.Items(1), &second);
+    EXPECT_EQ(second.PatternWidth, 1);
+    EXPECT_EQ(second.Picture.Width(), 3);
+    EXPECT_EQ(&items.Find("schuss"), &second);
 }
 
 TEST_F(ImageList, InitializingOnAClosedDisplayFails)

@@ -354,9 +354,53 @@ TEST(WaveList, AWaveTheDeviceCannotHoldFailsTheRestore)
     TWave bad;
     bad.FormatData = PcmFormat(1, 44100, 24);
     bad.SampleData = Bytes(30, 0);
-    rig.Add("bad", bad);
+    TWaveCollectionItem& item = rig.Add("bad", bad);
     EXPECT_EQ(MessageOf([&] { rig.Sound.Initialize(); }), "Sound Buffer cannot be made");
-    EXPECT_EQ(rig.List.Items().Items(0).Buffer(), nullptr);
+    // The buffer stays, without samples: later calls report it instead of loading again.
+    TDirectSoundBuffer* kept = item.Buffer();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_FALSE(kept->IsMade());
+    const std::string notMade = "IDirectSoundBuffer not made";
+    EXPECT_EQ(MessageOf([&] { item.Play(false); }), notMade);
+    EXPECT_EQ(MessageOf([&] { item.SetFrequency(8000); }), notMade);
+    EXPECT_EQ(MessageOf([&] { item.Stop(); }), notMade);
+    item.SetLooped(false); // the same value: nothing to stop
+    EXPECT_EQ(MessageOf([&] { item.SetLooped(true); }), notMade);
+    EXPECT_EQ(MessageOf([&] { item.Play(false); }), notMade) << "still not looped";
+    EXPECT_EQ(item.Buffer(), kept);
+    EXPECT_TRUE(item.PlayBuffers().empty());
+
+    // The next restore pass loads again, into the same buffer.
+    item.SetWave(Mono(Dc(100, 400)));
+    rig.Sound.Restore();
+    EXPECT_EQ(item.Buffer(), kept);
+    EXPECT_TRUE(kept->IsMade());
+    item.Play(false);
+    EXPECT_EQ(rig.Render(10).L(5), 400);
+}
+
+// Stopping an item that is bound but not restored yet makes nothing: it reports the missing
+// buffer, and so does a change of Looped, which stops first. Play and Frequency still make it.
+TEST(WaveList, StopOnABoundItemWithoutItsBufferReportsItAndMakesNothing)
+{
+    Rig rig;
+    rig.Sound.Initialize();
+    TWaveCollectionItem& item = rig.Add("late", Mono(Dc(100, 300)));
+    item.Initialize();
+    ASSERT_TRUE(item.Initialized());
+    ASSERT_EQ(item.Buffer(), nullptr);
+    const std::string notMade = "IDirectSoundBuffer not made";
+    EXPECT_EQ(MessageOf([&] { item.Stop(); }), notMade);
+    EXPECT_EQ(MessageOf([&] { item.SetLooped(true); }), notMade);
+    EXPECT_FALSE(item.Looped());
+    EXPECT_EQ(item.Buffer(), nullptr);
+
+    item.SetFrequency(44100); // made here
+    ASSERT_NE(item.Buffer(), nullptr);
+    EXPECT_NO_THROW(item.Stop());
+    item.SetLooped(true);
+    item.Play(false);
+    EXPECT_EQ(rig.Render(10).L(5), 300);
 }
 
 TEST(WaveList, AssignCopiesEverySettingAndTheName)

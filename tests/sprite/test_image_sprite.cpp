@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <vector>
@@ -272,6 +273,68 @@ TEST_F(ImageSprites, ExPaintTruncatesTheCentreTowardZeroAndIgnoresWrapping)
     w->Paint();
     ASSERT_EQ(item.Calls.size(), 1u);
     EXPECT_EQ(item.Calls[0].Rect, Bounds(650, 10, 16, 16));
+}
+
+// Positions saturate at the 32-bit limits (an aircraft diving for ever); the far edges of every
+// box then stay at the limit instead of overflowing.
+TEST_F(ImageSprites, BoxesAtTheCoordinateLimitsKeepTheirFarEdgesAtTheLimit)
+{
+    static constexpr std::int64_t lo = INT32_MIN, hi = INT32_MAX;
+    auto held = [](std::int64_t v) { return static_cast<std::int32_t>(std::clamp(v, lo, hi)); };
+    struct Case {
+        double x, y;
+        int width, height;
+    };
+    const Case cases[] = {
+        {1e12, 1e12, 20, 20},
+        {-1e12, -1e12, -20, -20},
+        {2147483637.9, 5, 20, 20},
+        {5, -2147483640.5, 20, -20},
+        {-2147483640, 2147483646, -20, 20},
+        {1e12, -1e12, INT32_MAX, INT32_MIN},
+    };
+    auto& item = AddPicture<TCountingItem>(16, 16);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.width << "x" << c.height);
+        const std::int32_t left = held(static_cast<std::int64_t>(std::clamp<double>(c.x, lo, hi)));
+        const std::int32_t top = held(static_cast<std::int64_t>(std::clamp<double>(c.y, lo, hi)));
+        const TRect box{left, top, held(std::int64_t{left} + c.width),
+                        held(std::int64_t{top} + c.height)};
+        EXPECT_EQ(Bounds(left, top, c.width, c.height), box);
+
+        auto* plain = TSprite::Create<TSprite>(&engine);
+        plain->X = c.x;
+        plain->Y = c.y;
+        plain->Width = c.width;
+        plain->Height = c.height;
+        EXPECT_EQ(plain->BoundsRect(), box);
+
+        auto* s = Add(&item, c.x, c.y, c.width, c.height);
+        EXPECT_EQ(s->BoundsRect(), box);
+        // The picture is centred in the box: the shift moves every edge, held at the limits.
+        const std::int64_t dx = (std::int64_t{c.width} - 16) / 2;
+        const std::int64_t dy = (std::int64_t{c.height} - 16) / 2;
+        EXPECT_EQ(s->DrawRect(), (TRect{held(box.Left + dx), held(box.Top + dy),
+                                        held(box.Right + dx), held(box.Bottom + dy)}));
+
+        auto* ex = Add<TImageSpriteEx>(&item, c.x, c.y, c.width, c.height);
+        item.Calls.clear();
+        ex->Paint();
+        ex->Angle = 64;
+        ex->Paint();
+        ASSERT_EQ(item.Calls.size(), 2u);
+        EXPECT_EQ(item.Calls[0].Rect, box);
+        EXPECT_EQ(item.Calls[1].X, (std::int64_t{box.Left} + box.Right) / 2);
+        EXPECT_EQ(item.Calls[1].Y, (std::int64_t{box.Top} + box.Bottom) / 2);
+        EXPECT_EQ(ex->CollidesWith(*plain), OverlapRect(box, box));
+
+        // The whole drawing pass over them stays defined too.
+        engine.Draw();
+        EXPECT_GE(engine.PaintCount(), 1);
+        plain->Free();
+        s->Free();
+        ex->Free();
+    }
 }
 
 TEST_F(ImageSprites, ExIsPaintedWhereverItStands)

@@ -1,9 +1,13 @@
+#include "PictureFixture.h"
+
 #include "platform/DirectDrawSurface.h"
+#include "sprite/DXSpriteEngine.h"
 #include "sprite/SpriteEngine.h"
 #include "sprite/SpriteError.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -208,6 +212,90 @@ TEST_F(EngineFixture, SpriteCountFollowsCreationAndDestruction)
     EXPECT_EQ(engine.SpriteCount(), 0);
     EXPECT_EQ(engine.ChildCount(), 0);
     EXPECT_TRUE(engine.DrawOrder().empty());
+}
+
+// Movement walks the children in order of creation, depth first; drawing walks them by Z.
+TEST_F(EngineFixture, MovementFollowsCreationOrderAndDrawingFollowsZ)
+{
+    engine.SetSurface(&surface);
+    auto* high = Add(&engine, "high", 3);
+    Add(high, "under high", -5);
+    Add(&engine, "low", -1);
+    Add(&engine, "middle", 1);
+    engine.Move(1);
+    EXPECT_EQ(
+        log, (std::vector<std::string>{"move high", "move under high", "move low", "move middle"}));
+    log.clear();
+    engine.Draw();
+    EXPECT_EQ(log, (std::vector<std::string>{"paint low", "paint middle", "paint high",
+                                             "paint under high"}));
+}
+
+// Without a parent a sprite belongs to no engine and is owned by whoever made it.
+TEST_F(EngineFixture, ASpriteMadeWithoutAParentIsOwnedByItsMaker)
+{
+    engine.SetSurface(&surface);
+    std::unique_ptr<LogSprite> alone = TSprite::Create<LogSprite>(nullptr);
+    alone->Log = &log;
+    alone->Tag = "alone";
+    alone->Width = alone->Height = 10;
+    EXPECT_EQ(alone->Parent(), nullptr);
+    EXPECT_EQ(alone->Engine(), nullptr);
+    EXPECT_TRUE(alone->Movable);
+    EXPECT_TRUE(alone->Visible);
+    EXPECT_EQ(alone->Z(), 0);
+    EXPECT_EQ(engine.SpriteCount(), 0);
+    auto* child = Add(alone.get(), "child");
+    EXPECT_EQ(child->Parent(), alone.get());
+    EXPECT_EQ(child->Engine(), nullptr);
+    EXPECT_EQ(engine.SpriteCount(), 0) << "not counted by any engine";
+    alone->Kill(); // no engine to list it: nothing happens
+    EXPECT_FALSE(alone->Dead());
+    alone->Move(1);
+    alone->Draw(); // nothing to paint on
+    EXPECT_EQ(log, (std::vector<std::string>{"move alone", "move child"}));
+    alone.reset();
+
+    // A parent pointer that turns out null owns nothing: a clear error, no sprite.
+    TSprite* none = nullptr;
+    try {
+        TSprite::Create<LogSprite>(none);
+        FAIL() << "no error";
+    } catch (const ESpriteError& e) {
+        EXPECT_EQ(e.Message(), "Sprite has no parent to own it");
+    }
+    EXPECT_EQ(engine.SpriteCount(), 0);
+}
+
+// The form component binds the engine to the back surface while the display is open and lets
+// go of it when the display closes, so nothing paints on a surface that is gone.
+TEST(DXSpriteEngine, LetsGoOfTheSurfaceWhenTheDisplayCloses)
+{
+    TPictureWorld world; // an open 640 x 480 display
+    auto component = std::make_unique<TDXSpriteEngine>(world.form.get());
+    component->SetDXDraw(world.draw.get()); // attaching to an open display binds at once
+    TSpriteEngine& engine = component->Engine();
+    EXPECT_EQ(engine.Surface(), world.draw->BackSurface());
+    EXPECT_EQ(engine.SurfaceRect(), (TRect{0, 0, 640, 480}));
+    auto* sprite = TSprite::Create<TSprite>(&engine);
+    sprite->Width = sprite->Height = 10;
+    component->Draw();
+    EXPECT_EQ(engine.PaintCount(), 1);
+
+    world.form->DestroyHandle(); // the display closes
+    EXPECT_FALSE(world.draw->Initialized());
+    EXPECT_EQ(engine.Surface(), nullptr);
+    EXPECT_EQ(engine.SurfaceRect(), (TRect{0, 0, 640, 480})) << "the last rectangle stays";
+    EXPECT_EQ(component->DXDraw(), world.draw.get()) << "still attached to the closed display";
+    // No drawing pass while the display is closed: a pass would count both sprites, as the
+    // kept rectangle still holds them.
+    auto* second = TSprite::Create<TSprite>(&engine);
+    second->Width = second->Height = 10;
+    component->Draw();
+    EXPECT_EQ(engine.PaintCount(), 1);
+
+    world.draw.reset(); // the display goes: the component detaches
+    EXPECT_EQ(component->DXDraw(), nullptr);
 }
 
 TEST(WrapMod, MovesRemainderIntoRange)
