@@ -23,7 +23,8 @@ case "$err" in *xvfb-run*) ;; *) fail "bin/volantis without a display said: $err
 
 desktop="$root/share/applications/volantis.desktop"
 [ -f "$desktop" ] || fail "share/applications/volantis.desktop missing"
-for line in '[Desktop Entry]' 'Type=Application' 'Name=Volantis' 'Exec=volantis' 'Icon=volantis'; do
+for line in '[Desktop Entry]' 'Type=Application' 'Name=Volantis' 'Exec=volantis' 'Icon=volantis' \
+    'Categories=Game;'; do
     grep -qxF "$line" "$desktop" || fail "volantis.desktop lacks '$line'"
 done
 # Errors, warnings and hints alike: the entry is meant to be clean.
