@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and starts the game.
+# Installs what is missing, builds the game (Release, in build-play) and starts it.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh play
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOLANTIS_TESTS=OFF -DVOLANTIS_BENCH=OFF >/dev/null
-cmake --build build -j2 --target volantis
-exec ./build/volantis
+scripts/build-player.sh build-play
+exec ./build-play/volantis

@@ -1,20 +1,30 @@
 #!/usr/bin/env bash
-# Installs what the tests need, builds, and runs every test through ctest: the normal build,
-# the sanitizer build and, when clang is present, the fuzz targets.
+# Installs what the tests need, builds, and runs every test; exits non-zero on any failure.
+# Each build has its own directory and every one treats warnings as errors:
+#   build-play-werror  play.sh's configuration (Release), started under Xvfb as a player would
+#   build              RelWithDebInfo with the tests and benchmarks: every ctest test
+#   build-asan         Debug with AddressSanitizer and UndefinedBehaviorSanitizer: every ctest test
+#   build-fuzz         the libFuzzer targets (clang), a short run each
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh test
 jobs=${JOBS:-2}
+export JOBS=$jobs
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# What players run: build it exactly as play.sh does, then start that very binary in a window.
+scripts/build-player.sh build-play-werror -DVOLANTIS_WERROR=ON
+cmake --build build-play-werror -j"$jobs" # the tools, icons and manual page of a package too
+ALSOFT_DRIVERS=null timeout 120 tests/e2e/real_window.sh "$PWD/build-play-werror/volantis"
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOLANTIS_WERROR=ON \
+  -DVOLANTIS_TESTS=ON -DVOLANTIS_BENCH=ON -DVOLANTIS_SANITIZE=OFF >/dev/null
 cmake --build build -j"$jobs"
-(cd build && ctest --output-on-failure -j"$jobs")
+(cd build && ctest --output-on-failure --no-tests=error -j"$jobs")
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVOLANTIS_SANITIZE=ON -DVOLANTIS_BENCH=OFF >/dev/null
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVOLANTIS_WERROR=ON \
+  -DVOLANTIS_TESTS=ON -DVOLANTIS_BENCH=OFF -DVOLANTIS_SANITIZE=ON >/dev/null
 cmake --build build-asan -j"$jobs"
-(cd build-asan && ctest --output-on-failure -j"$jobs")
+(cd build-asan && ctest --output-on-failure --no-tests=error -j"$jobs")
 
-if command -v clang++ >/dev/null && [ -x fuzz/run.sh ]; then
-  fuzz/run.sh "${FUZZ_SECONDS:-30}"
-fi
+fuzz/run.sh "${FUZZ_SECONDS:-30}"
 echo "all tests passed"

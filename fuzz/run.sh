@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang into build-fuzz and runs each for a while.
-# Usage: fuzz/run.sh [SECONDS]   (default 30 per target). Exits non-zero on a crash,
-# leaving the input that caused it in build-fuzz/artifacts/.
+# Usage: fuzz/run.sh [SECONDS]   (default 30 per target). Exits non-zero on a crash, leaving the
+# input that caused it in build-fuzz/artifacts/, and when a target did not run at all.
 set -euo pipefail
 seconds="${1:-30}"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-fuzz"
 
 if ! command -v clang++ >/dev/null; then
-    echo "fuzz: clang++ not found, skipped"
-    exit 0
+    echo "fuzz: clang++ is not installed (scripts/install-deps.sh test)" >&2
+    exit 1
 fi
-cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DVOLANTIS_WERROR=ON >/dev/null
 cmake --build "$build" -j2 >/dev/null
 
 status=0
@@ -26,8 +26,17 @@ for target in picture wave settings; do
         echo "fuzz: $target FAILED, see $build/fuzz_$target.log"
         tail -n 40 "$build/fuzz_$target.log"
         status=1
+        continue
+    fi
+    # A clean exit is only worth something if the target really ran: libFuzzer ends a full run
+    # with "Done N runs"; the committed seeds alone are more than one.
+    runs=$(sed -n 's/^Done \([0-9]*\) runs in .*/\1/p' "$build/fuzz_$target.log" | tail -n 1)
+    if [ -z "$runs" ] || [ "$runs" -le 1 ]; then
+        echo "fuzz: $target did not run (no 'Done N runs' line with N > 1), see $build/fuzz_$target.log"
+        tail -n 20 "$build/fuzz_$target.log"
+        status=1
     else
-        grep -E "^#[0-9]+.*DONE" "$build/fuzz_$target.log" | tail -n 1 || true
+        echo "fuzz: $target ran $runs inputs"
     fi
 done
 exit $status

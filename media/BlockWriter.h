@@ -14,6 +14,10 @@ class TByteWriter {
 public:
     std::vector<std::uint8_t> Bytes;
 
+    // Room reserved up front: GCC 12 at -O3 otherwise takes the growth of a vector that starts
+    // with a few bytes for an overflow of its first block (-Wstringop-overflow, -Warray-bounds).
+    TByteWriter() { Bytes.reserve(256); }
+
     TByteWriter& U8(std::uint8_t v)
     {
         Bytes.push_back(v);

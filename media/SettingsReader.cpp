@@ -54,7 +54,14 @@ int HexValue(char c)
 
 std::string Quoted(std::string_view s)
 {
-    return "'" + std::string(s) + "'";
+    // Built in one buffer: GCC 12 at -O3 reads the chained "'" + ... + "'" as a possibly
+    // overlapping copy and warns (-Wrestrict) about code that is correct.
+    std::string quoted;
+    quoted.reserve(s.size() + 2);
+    quoted += '\'';
+    quoted += s;
+    quoted += '\'';
+    return quoted;
 }
 
 class TLexer {

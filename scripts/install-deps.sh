@@ -1,23 +1,52 @@
 #!/usr/bin/env bash
 # Installs what building, playing and testing need on Debian 12, only what is missing.
-# Usage: scripts/install-deps.sh [play|test]
+# Usage: scripts/install-deps.sh [play|test]   (as root, or as a user who may use sudo)
 set -euo pipefail
 what=${1:-test}
+case "$what" in
+  play | test) ;;
+  *) echo "usage: $0 [play|test]" >&2; exit 2 ;;
+esac
+
 packages=(build-essential cmake ninja-build pkg-config
           libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libopenal-dev libfontconfig-dev
           fonts-wine fonts-dejavu-core)
 if [ "$what" = test ]; then
+  # Libraries and tools of the tests, the benchmarks and the fuzz runs; Xvfb and the X tools
+  # for the real-window runs; what the end-to-end, install and package checks call (python3,
+  # file, identify, desktop-file-validate, groff, cpack's dpkg-shlibdeps); and a locale with a
+  # decimal comma for the number-format test.
   packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev libpixman-1-dev
-             xvfb xauth x11-utils xdotool imagemagick clang libclang-rt-dev)
+             clang libclang-rt-dev
+             xvfb xauth x11-utils xdotool imagemagick
+             python3 file desktop-file-utils groff-base dpkg-dev locales)
 fi
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then
+    "$@"
+  elif command -v sudo >/dev/null; then
+    sudo "$@"
+  else
+    echo "install-deps: needs root or sudo to run: $*" >&2
+    exit 1
+  fi
+}
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  as_root apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Debian's locales package ships the definitions but builds only those named in /etc/locale.gen.
+if [ "$what" = test ] && ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+  echo "generating the de_DE.UTF-8 locale"
+  grep -qx 'de_DE.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null ||
+    echo 'de_DE.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
+  as_root locale-gen >/dev/null
 fi

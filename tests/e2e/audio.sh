@@ -11,12 +11,16 @@ printf '1-400 32\n' > "$work/fire.input"
 cmp "$work/a.wav" "$work/b.wav" || { echo "two runs differ"; exit 1; }
 python3 - "$work/a.wav" <<'PY'
 import struct, sys, wave
+# Explicit checks rather than assert, which python -O or PYTHONOPTIMIZE would drop.
+def check(ok, what):
+    if not ok:
+        sys.exit(what)
 w = wave.open(sys.argv[1])
-assert (w.getframerate(), w.getnchannels(), w.getsampwidth()) == (44100, 2, 2), w.getparams()
-assert w.getnframes() == 88200, w.getnframes()
+check((w.getframerate(), w.getnchannels(), w.getsampwidth()) == (44100, 2, 2), str(w.getparams()))
+check(w.getnframes() == 88200, f"{w.getnframes()} frames, not 88200")
 data = w.readframes(w.getnframes())
 samples = struct.unpack("<%dh" % (len(data) // 2), data)
 peak = max(abs(s) for s in samples)
-assert peak > 1000, f"silent: peak {peak}"
+check(peak > 1000, f"silent: peak {peak}")
 print(f"2.000 s, peak {peak}")
 PY

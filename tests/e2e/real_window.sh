@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Starts the game in a real window under Xvfb, finds the window by its title, checks that it shows
-# the sky colour, sends Escape and expects the process to end with exit code 0 within seconds.
+# the sky colour and that its picture changes as frames are drawn, sends Escape and expects the
+# process to end with exit code 0 within seconds.
 set -euo pipefail
 game=$1
+for tool in xvfb-run xdotool import convert; do
+  command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/install-deps.sh test)"; exit 1; }
+done
 if [ "${2:-}" != --inside ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$game" --inside
 fi
@@ -30,6 +34,16 @@ inner() {
   echo "window ${w}x${h}, centre $pixel"
   [ "$w" = 640 ] && [ "$h" = 480 ] || { echo "window is ${w}x${h}, not 640x480"; kill $pid; exit 1; }
   case "$pixel" in *"87,111,160"*) ;; *) echo "sky colour not shown"; kill $pid; exit 1 ;; esac
+  # Frames keep coming: the aircraft flies on, so a later picture differs.
+  first=$(convert "$work/shot.png" rgb:- | md5sum)
+  later=$first
+  for _ in $(seq 20); do
+    sleep 0.2
+    import -window "$wid" "$work/later.png" 2>/dev/null || continue
+    later=$(convert "$work/later.png" rgb:- | md5sum)
+    [ "$later" != "$first" ] && break
+  done
+  [ "$later" != "$first" ] || { echo "the picture does not change: no frames drawn"; kill $pid; exit 1; }
   xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
   xdotool key Escape
   for _ in $(seq 50); do
@@ -37,7 +51,9 @@ inner() {
     sleep 0.1
   done
   if kill -0 $pid 2>/dev/null; then echo "still running after Escape"; kill $pid; exit 1; fi
-  wait $pid
-  echo "exit code $?"
+  rc=0
+  wait $pid || rc=$?
+  echo "exit code $rc"
+  [ $rc = 0 ] || { echo "Escape should end the game with exit code 0"; exit 1; }
 }
 inner

@@ -149,7 +149,7 @@ TEST(NumberFormat, SeparatorFromLocaleLeavesTheProcessLocaleAlone)
 
 TEST(NumberFormat, SeparatorOfACommaLocale)
 {
-    // Only where such a locale is installed.
+    // scripts/install-deps.sh generates de_DE.UTF-8; any of these will do.
     for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE"}) {
         locale_t probe = newlocale(LC_NUMERIC_MASK, name, locale_t{});
         if (probe == locale_t{})
@@ -158,7 +158,8 @@ TEST(NumberFormat, SeparatorOfACommaLocale)
         EXPECT_EQ(DecimalSeparatorFromLocale(name), ',') << name;
         return;
     }
-    GTEST_SKIP() << "no comma locale installed";
+    FAIL() << "no locale with a decimal comma is installed (scripts/install-deps.sh test "
+              "generates de_DE.UTF-8)";
 }
 
 } // namespace

@@ -19,6 +19,8 @@ std::vector<std::uint8_t> PictureBlock(int width, int height,
     data.Width = width;
     data.Height = height;
     data.BitCount = 24;
+    // Reserved first: GCC 12 at -O3 takes the growth from a 3-byte start for an overflow.
+    data.Rows.reserve(static_cast<std::size_t>(width) * height * 3);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const TColor c = paint ? paint(x, y) : RGBColor(x & 255, y & 255, 7);

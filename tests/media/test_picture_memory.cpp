@@ -6,10 +6,10 @@
 #include "media/DXImageList.h"
 #include "media/Dib.h"
 #include "platform/Application.h"
-#include "platform/Clock.h"
 #include "platform/DXDraw.h"
 #include "platform/DXForm.h"
-#include "platform/HeadlessWindow.h"
+#include "platform/headless/HeadlessWindow.h"
+#include "platform/headless/SimulatedClock.h"
 
 #include <gtest/gtest.h>
 

@@ -6,21 +6,25 @@
 #include "media/Dib.h"
 #include "media/Picture.h"
 #include "media/Wave.h"
+#include "core/Color.h"
 #include "tools/png/PngWriter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 constexpr const char* Usage = "usage: volantis-assets make DIR\n"
                               "       volantis-assets info FILE...\n"
-                              "       volantis-assets png FILE OUT.png [SCALE]\n"
+                              "       volantis-assets png FILE OUT.png [SCALE [KEY]]\n"
                               "       volantis-assets sheet OUT.png [SCALE]\n";
 
 std::vector<std::uint8_t> ReadFile(const std::string& path)
@@ -94,6 +98,20 @@ struct TSheet {
                 p[2] = static_cast<std::uint8_t>(v);
             }
     }
+
+    // RGBA with the pixels of the key colour transparent, as the game draws a keyed picture.
+    std::vector<std::uint8_t> KeyedRgba(TColor key) const
+    {
+        std::vector<std::uint8_t> rgba;
+        rgba.reserve(Rgb.size() / 3 * 4);
+        for (std::size_t i = 0; i + 2 < Rgb.size(); i += 3) {
+            const bool keyed =
+                Rgb[i] == RedOf(key) && Rgb[i + 1] == GreenOf(key) && Rgb[i + 2] == BlueOf(key);
+            rgba.insert(rgba.end(), {Rgb[i], Rgb[i + 1], Rgb[i + 2],
+                                     static_cast<std::uint8_t>(keyed ? 0 : 255)});
+        }
+        return rgba;
+    }
 };
 
 TDIB DecodePicture(std::span<const std::uint8_t> bytes)
@@ -137,12 +155,27 @@ int Info(int argc, char** argv)
     return status;
 }
 
-int Png(const std::string& file, const std::string& out, int scale)
+// A colour as the stored settings write it: the decimal value of $00BBGGRR.
+TColor KeyColour(const char* text)
+{
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long value = std::strtoul(text, &end, 10);
+    if (end == text || *end != '\0' || errno != 0 || value > 0xFFFFFF)
+        throw Exception(std::string("key colour must be 0 to 16777215, not ") + text);
+    return static_cast<TColor>(value);
+}
+
+// The picture as a PNG; with a key colour, the pixels of that colour become transparent.
+int Png(const std::string& file, const std::string& out, int scale, std::optional<TColor> key)
 {
     const TDIB dib = DecodePicture(ReadFile(file));
     TSheet sheet(dib.Width() * scale, dib.Height() * scale, 0);
     sheet.Paste(dib, 0, 0, scale);
-    SavePng(out, sheet.Width, sheet.Height, sheet.Rgb);
+    if (key)
+        SavePngWithAlpha(out, sheet.Width, sheet.Height, sheet.KeyedRgba(*key));
+    else
+        SavePng(out, sheet.Width, sheet.Height, sheet.Rgb);
     return 0;
 }
 
@@ -181,8 +214,9 @@ int main(int argc, char** argv)
             return Make(argv[2]);
         if (command == "info" && argc >= 3)
             return Info(argc, argv);
-        if (command == "png" && (argc == 4 || argc == 5))
-            return Png(argv[2], argv[3], Scale(argc, argv, 4));
+        if (command == "png" && argc >= 4 && argc <= 6)
+            return Png(argv[2], argv[3], Scale(argc, argv, 4),
+                       argc == 6 ? std::optional(KeyColour(argv[5])) : std::nullopt);
         if (command == "sheet" && (argc == 3 || argc == 4))
             return Sheet(argv[2], Scale(argc, argv, 3));
     } catch (const Exception& e) {

@@ -13,8 +13,9 @@ const char* const WineSansSerif = "/usr/share/wine/fonts/ms_sans_serif.ttf";
 
 TEST(FontLocator, FindsTheWineSansSerifFace)
 {
-    if (!std::filesystem::exists(WineSansSerif))
-        GTEST_SKIP() << "fonts-wine is not installed";
+    // The face the overlay asks for; scripts/install-deps.sh installs it (fonts-wine).
+    ASSERT_TRUE(std::filesystem::exists(WineSansSerif))
+        << WineSansSerif << " missing: fonts-wine is not installed";
     const auto face = LocateFontFace("MS Sans Serif");
     ASSERT_TRUE(face);
     EXPECT_TRUE(face->Exact);
