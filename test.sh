@@ -10,6 +10,10 @@ cd "$(dirname "$0")"
 scripts/install-deps.sh test
 jobs=${JOBS:-2}
 export JOBS=$jobs
+# The four builds compile much the same sources: ccache shares the objects between them and
+# between runs (paths taken relative to the checkout, so clones share them too).
+export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 
 # What players run: build it exactly as play.sh does, then start that very binary in a window.
 scripts/build-player.sh build-play-werror -DVOLANTIS_WERROR=ON

@@ -15,8 +15,8 @@ if [ "$what" = test ]; then
   # Libraries and tools of the tests, the benchmarks and the fuzz runs; Xvfb and the X tools
   # for the real-window runs; what the end-to-end, install and package checks call (python3,
   # file, identify, desktop-file-validate, groff, cpack's dpkg-shlibdeps); and a locale with a
-  # decimal comma for the number-format test.
-  packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev libpixman-1-dev
+  # decimal comma for the number-format test; ccache, so that the test builds share their objects.
+  packages+=(ccache libgtest-dev libgmock-dev googletest libbenchmark-dev libpixman-1-dev
              clang libclang-rt-dev
              xvfb xauth x11-utils xdotool imagemagick
              python3 file desktop-file-utils groff-base dpkg-dev locales)
