@@ -1,3 +1,4 @@
+#include "core/Numeric.h"
 #include "platform/DirectDrawSurface.h"
 #include "sprite/SpriteEngine.h"
 #include "sprite/SpriteError.h"
