@@ -4,12 +4,7 @@
 
 #include "game/Form1.h"
 #include "platform/Application.h"
-#include "platform/GlyphSource.h"
-#include "platform/SoundBackend.h"
-#include "platform/fonts/GlyphCache.h"
-#include "platform/headless/HeadlessInput.h"
-#include "platform/headless/HeadlessWindow.h"
-#include "platform/headless/SimulatedClock.h"
+#include "platform/headless/HeadlessPlatform.h"
 #include "platform/sdl/SdlWindow.h"
 
 #include <benchmark/benchmark.h>
@@ -31,29 +26,21 @@ constexpr int MeasuredTicks = 2000;
 
 // The game as the headless replay runs it, its window shown and its keys held.
 struct TTickRig {
-    explicit TTickRig(int depth) : window(depth)
+    explicit TTickRig(int depth)
+        : headless({.DesktopBitCount = depth, .ClockStepPerRead = 5}),
+          application(headless.Platform())
     {
-        platform.Window = &window;
-        platform.Clock = &clock;
-        platform.Input = &input;
-        platform.Sound = sound.get();
-        UseGlyphSource(&TGlyphCache::Shared());
-        application = std::make_unique<TApplication>(platform);
-        application->Title = "Volantis";
-        form = std::make_unique<TForm1>(*application);
+        application.Title = "Volantis";
+        form = std::make_unique<TForm1>(application);
         form->Show();
-        input.SetKey(VkSpace, true);
-        input.SetKey(VkRight, true);
+        headless.Input.SetKey(VkSpace, true);
+        headless.Input.SetKey(VkRight, true);
     }
 
     void Tick() { form->DXTimerTimer(form.get(), 1); }
 
-    THeadlessWindow window;
-    TSimulatedClock clock{0, 5};
-    THeadlessInput input;
-    std::unique_ptr<TSoundBackend> sound = TSoundBackend::CreateNone();
-    TPlatform platform;
-    std::unique_ptr<TApplication> application;
+    THeadlessPlatform headless;
+    TApplication application;
     std::unique_ptr<TForm1> form;
 };
 
@@ -76,7 +63,7 @@ void Tick(benchmark::State& state, int depth)
             state.ResumeTiming();
         }
         rig->Tick();
-        benchmark::DoNotOptimize(rig->window.Frame().data());
+        benchmark::DoNotOptimize(rig->headless.Window.Frame().data());
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -28,3 +29,22 @@ inline std::int64_t RoundHalfEven64(double v)
         return std::numeric_limits<std::int64_t>::min();
     return static_cast<std::int64_t>(std::nearbyint(v)); // default rounding mode: to nearest even
 }
+
+// A 64-bit value brought into 32 bits, saturating at either end of the range.
+constexpr std::int32_t Saturate32(std::int64_t v)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+// The integer remainder moved into 0 .. b - 1 (b > 0); 64-bit dividends for cell arithmetic
+// beyond the 32-bit range.
+constexpr std::int32_t WrapMod(std::int64_t a, std::int32_t b)
+{
+    const std::int64_t r = a % b;
+    return static_cast<std::int32_t>(r < 0 ? r + b : r);
+}
+
+// The remainder of x by the cycle length a moved into [0, a) (a > 0; a < 0 mirrors it); a = 0
+// leaves x alone. Exact for every finite x; NaN and infinities give NaN.
+double WrapModFloat(std::int32_t a, double x);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/LittleEndian.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -21,11 +23,7 @@ inline std::optional<TWaveFormat> ParseWaveFormat(std::span<const std::uint8_t> 
 {
     if (block.size() < TWaveFormat::StoredSize)
         return std::nullopt;
-    auto u16 = [&](std::size_t at) {
-        return static_cast<std::uint16_t>(block[at] | (block[at + 1] << 8));
-    };
-    auto u32 = [&](std::size_t at) {
-        return std::uint32_t{u16(at)} | (std::uint32_t{u16(at + 2)} << 16);
-    };
+    auto u16 = [&](std::size_t at) { return LoadLittleEndian16(block.data() + at); };
+    auto u32 = [&](std::size_t at) { return LoadLittleEndian32(block.data() + at); };
     return TWaveFormat{u16(0), u16(2), u32(4), u32(8), u16(12), u16(14)};
 }

@@ -1,5 +1,6 @@
 #include "game/DXInput.h"
 
+#include "core/LittleEndian.h"
 #include "core/Messages.h"
 #include "platform/Application.h"
 #include "platform/WindowBackend.h"
@@ -49,9 +50,7 @@ template <class Source, class Reading> bool ReadSource(Source& source, Reading& 
 
 std::int32_t ReadCode(std::span<const std::uint8_t> bytes, std::size_t at)
 {
-    const std::uint32_t u = std::uint32_t{bytes[at]} | std::uint32_t{bytes[at + 1]} << 8 |
-                            std::uint32_t{bytes[at + 2]} << 16 | std::uint32_t{bytes[at + 3]} << 24;
-    return static_cast<std::int32_t>(u);
+    return static_cast<std::int32_t>(LoadLittleEndian32(bytes.data() + at));
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Exception.h"
+#include "core/LittleEndian.h"
 #include "core/Messages.h"
 
 #include <algorithm>
@@ -48,23 +49,11 @@ public:
     }
 
     std::uint8_t U8() { return Take(1)[0]; }
-    std::uint16_t U16()
-    {
-        auto b = Take(2);
-        return static_cast<std::uint16_t>(b[0] | (b[1] << 8));
-    }
-    std::uint32_t U32()
-    {
-        auto b = Take(4);
-        return LE32(b.data());
-    }
+    std::uint16_t U16() { return LoadLittleEndian16(Take(2).data()); }
+    std::uint32_t U32() { return LE32(Take(4).data()); }
     std::int32_t I32() { return static_cast<std::int32_t>(U32()); }
 
-    static std::uint32_t LE32(const std::uint8_t* b)
-    {
-        return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-               (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
-    }
+    static std::uint32_t LE32(const std::uint8_t* b) { return LoadLittleEndian32(b); }
 
 private:
     std::span<const std::uint8_t> data_;

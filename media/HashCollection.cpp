@@ -1,29 +1,21 @@
 #include "media/HashCollection.h"
 
+#include "core/Utf8.h"
+
 #include <algorithm>
 
 namespace {
 // Code points of UTF-8 text, lower-cased: ASCII and the Latin-1 letters fold, as in the
-// Western European locales the names come from; malformed bytes stand for themselves.
+// Western European locales the names come from. Malformed bytes stand for themselves as Latin-1
+// characters, as everywhere text is decoded, so a name stored in Latin-1 finds its UTF-8 twin.
 std::u32string LowerCodePoints(std::string_view s)
 {
     std::u32string out;
-    for (std::size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        char32_t cp = c;
-        std::size_t len = 1;
-        if (c >= 0xC0 && c < 0xE0 && i + 1 < s.size())
-            cp = ((c & 0x1F) << 6) | (s[i + 1] & 0x3F), len = 2;
-        else if (c >= 0xE0 && c < 0xF0 && i + 2 < s.size())
-            cp = ((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F), len = 3;
-        else if (c >= 0xF0 && i + 3 < s.size())
-            cp = ((c & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) |
-                 (s[i + 3] & 0x3F),
-            len = 4;
+    for (std::size_t at = 0; at < s.size();) {
+        char32_t cp = NextCodePoint(s, at);
         if ((cp >= 'A' && cp <= 'Z') || (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7))
             cp += 0x20;
         out.push_back(cp);
-        i += len;
     }
     return out;
 }

@@ -1,36 +1,13 @@
 #include "media/PictureCollection.h"
 
+#include "core/LittleEndian.h"
 #include "core/Messages.h"
 #include "media/Dib.h"
 #include "pixels/SoftwareRenderer.h"
 #include "platform/DXDraw.h"
+#include "platform/SurfaceLock.h"
 
 #include <algorithm>
-
-namespace {
-// Locks a whole surface for one software drawing call and always gives it back.
-class TWholeLock {
-public:
-    explicit TWholeLock(TDirectDrawSurface& surface) : surface_(surface)
-    {
-        locked_ = surface_.Lock(surface_.ClientRect(), view_);
-    }
-    ~TWholeLock()
-    {
-        if (locked_)
-            surface_.Unlock();
-    }
-    TWholeLock(const TWholeLock&) = delete;
-    TWholeLock& operator=(const TWholeLock&) = delete;
-    explicit operator bool() const { return locked_; }
-    const TPixelView& View() const { return view_; }
-
-private:
-    TDirectDrawSurface& surface_;
-    TPixelView view_;
-    bool locked_ = false;
-};
-} // namespace
 
 TPictureCollectionItem::TPictureCollectionItem(THashCollection& collection)
     : THashCollectionItem(collection)
@@ -252,8 +229,8 @@ void TPictureCollectionItem::SoftwareCopy(TDirectDrawSurface& dest, std::int32_t
     const auto* p = initialized_ ? PatternAt(index) : nullptr;
     if (!p || alpha <= 0)
         return;
-    TWholeLock target(dest);
-    TWholeLock source(*p->Surface);
+    const TSurfaceLock target(dest);
+    const TSurfaceLock source(*p->Surface);
     if (target && source)
         operation(target.View(), source.View(), p->Rect);
 }
@@ -352,8 +329,7 @@ void TPictureCollection::ReadColorTable(std::span<const std::uint8_t> bytes)
     if (bytes.size() != ColorTable.size() * 4)
         throw EReadError(std::string(Msg::StreamRead));
     for (std::size_t i = 0; i < ColorTable.size(); ++i)
-        ColorTable[i] = bytes[4 * i] | (bytes[4 * i + 1] << 8) | (bytes[4 * i + 2] << 16) |
-                        (static_cast<std::uint32_t>(bytes[4 * i + 3]) << 24);
+        ColorTable[i] = LoadLittleEndian32(bytes.data() + 4 * i);
 }
 
 std::vector<std::uint8_t> TPictureCollection::WriteColorTable() const

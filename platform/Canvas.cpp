@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "core/Messages.h"
 #include "core/Utf8.h"
+#include "pixels/PixelIo.h"
 #include "platform/DirectDrawSurface.h"
 #include "platform/GlyphSource.h"
 
@@ -16,19 +17,8 @@ constexpr int MaxPixelHeight = 1000;
 
 template <int Bytes> void FillSpan(std::uint8_t* p, int count, std::uint32_t pixel)
 {
-    if constexpr (Bytes == 1) {
-        std::memset(p, static_cast<int>(pixel & 0xFF), static_cast<std::size_t>(count));
-    } else if constexpr (Bytes == 2) {
-        std::fill_n(reinterpret_cast<std::uint16_t*>(p), count, static_cast<std::uint16_t>(pixel));
-    } else if constexpr (Bytes == 3) {
-        for (int i = 0; i < count; ++i, p += 3) {
-            p[0] = static_cast<std::uint8_t>(pixel);
-            p[1] = static_cast<std::uint8_t>(pixel >> 8);
-            p[2] = static_cast<std::uint8_t>(pixel >> 16);
-        }
-    } else {
-        std::fill_n(reinterpret_cast<std::uint32_t*>(p), count, pixel);
-    }
+    for (int i = 0; i < count; ++i, p += Bytes)
+        TPixelIo<Bytes>::Store(p, pixel);
 }
 
 // Fills [left, right) of row y, clipped to the view. 64-bit so no position can overflow.

@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "core/Messages.h"
 #include "platform/Application.h"
+#include "platform/SurfaceLock.h"
 #include "platform/WindowBackend.h"
 
 #include <algorithm>
@@ -141,11 +142,9 @@ void TDXDraw::Flip()
 {
     if (!initialized_ || busy_ || initializing_)
         return;
-    TPixelView frame;
-    if (!backSurface_->Lock(backSurface_->ClientRect(), frame))
-        return;
-    form_->Application().Platform().Window->Present(frame);
-    backSurface_->Unlock();
+    const TSurfaceLock frame(*backSurface_);
+    if (frame)
+        form_->Application().Platform().Window->Present(frame.View());
 }
 
 void TDXDraw::WindowShown()

@@ -151,6 +151,7 @@ void TDirectDrawSurface::WriteRGB(int x, int y, int width, int height, const std
             }
         }
     });
+    PixelsChanged();
 }
 
 void TDirectDrawSurface::SetPaletteEntry(int index, std::uint8_t r, std::uint8_t g, std::uint8_t b)

@@ -1,6 +1,7 @@
 #include "platform/DirectSoundBuffer.h"
 
 #include "core/Exception.h"
+#include "core/LittleEndian.h"
 #include "core/Messages.h"
 #include "platform/DXSound.h"
 #include "platform/SoundOutput.h"
@@ -37,7 +38,7 @@ std::int16_t Sample(std::span<const std::uint8_t> data, const TWaveFormat& f, st
                            static_cast<std::size_t>(c) * (f.BitsPerSample / 8);
     if (f.BitsPerSample == 8)
         return static_cast<std::int16_t>((data[at] - 128) * 256);
-    return static_cast<std::int16_t>(data[at] | (data[at + 1] << 8));
+    return static_cast<std::int16_t>(LoadLittleEndian16(data.data() + at));
 }
 
 // One channel of the wave on one side of a stereo buffer, the other side silent.

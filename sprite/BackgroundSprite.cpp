@@ -52,19 +52,6 @@ void TBackgroundSprite::SetHitMap(std::int32_t x, std::int32_t y, bool value)
 }
 
 namespace {
-// The remainder moved into 0 .. b - 1 (b > 0), for the 64-bit cell arithmetic below.
-std::int32_t WrapMod64(std::int64_t a, std::int32_t b)
-{
-    const std::int64_t r = a % b;
-    return static_cast<std::int32_t>(r < 0 ? r + b : r);
-}
-
-std::int32_t Clamp32(std::int64_t v)
-{
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
-
 struct TRect64 {
     std::int64_t Left, Top, Right, Bottom;
 };
@@ -99,13 +86,13 @@ void TBackgroundSprite::Paint()
     auto visit = [&](std::int64_t x, std::int64_t y, std::int32_t c, std::int32_t r) {
         const std::int32_t n = chips_[Cell(c, r)];
         if (n >= 0)
-            Image->Draw(*surface, Clamp32(x * cw + ox), Clamp32(y * ch + oy), n);
+            Image->Draw(*surface, Saturate32(x * cw + ox), Saturate32(y * ch + oy), n);
     };
     if (Tile) {
         for (std::int64_t y = -1; y <= ny; ++y) {
-            const std::int32_t r = WrapMod64(y - sy + fy, mapHeight_);
+            const std::int32_t r = WrapMod(y - sy + fy, mapHeight_);
             for (std::int64_t x = -1; x <= nx; ++x)
-                visit(x, y, WrapMod64(x - sx + fx, mapWidth_), r);
+                visit(x, y, WrapMod(x - sx + fx, mapWidth_), r);
         }
         return;
     }
@@ -127,7 +114,7 @@ TRect TBackgroundSprite::BoundsRect()
     const std::int64_t left = Trunc32(WorldX()), top = Trunc32(WorldY());
     const std::int64_t width = static_cast<std::int64_t>(Image->Width()) * mapWidth_;
     const std::int64_t height = static_cast<std::int64_t>(Image->Height()) * mapHeight_;
-    return {Clamp32(left), Clamp32(top), Clamp32(left + width), Clamp32(top + height)};
+    return {Saturate32(left), Saturate32(top), Saturate32(left + width), Saturate32(top + height)};
 }
 
 bool TBackgroundSprite::CollidesWith(TSprite& other)
@@ -150,7 +137,7 @@ bool TBackgroundSprite::CollidesWith(TSprite& other)
     const TRect64 b{theirs.Left - wx, theirs.Top - wy, theirs.Right - wx, theirs.Bottom - wy};
     for (std::int64_t j = (r.Top - ch + 1) / ch; j <= r.Bottom / ch; ++j)
         for (std::int64_t i = (r.Left - cw + 1) / cw; i <= r.Right / cw; ++i)
-            if (hitMap_[Cell(WrapMod64(i, mapWidth_), WrapMod64(j, mapHeight_))] &&
+            if (hitMap_[Cell(WrapMod(i, mapWidth_), WrapMod(j, mapHeight_))] &&
                 Overlap64({i * cw, j * ch, i * cw + cw, j * ch + ch}, b))
                 return true;
     return false;

@@ -2,29 +2,15 @@
 
 #include "core/Numeric.h"
 #include "media/PictureCollection.h"
+#include "pixels/PixelIo.h"
 #include "platform/DirectDrawSurface.h"
+#include "platform/SurfaceLock.h"
 #include "sprite/SpriteEngine.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-
-double WrapModFloat(std::int32_t a, double x)
-{
-    if (a == 0)
-        return x;
-    const double q = std::trunc(x / a);
-    double r;
-    if (std::fabs(q * a) < 9.0e18) {
-        r = x - static_cast<double>(static_cast<std::int64_t>(q) * a);
-    } else {
-        // Beyond the 64-bit product (or NaN): the exact remainder, never an undefined conversion.
-        r = std::fmod(x, static_cast<double>(a));
-    }
-    if (!(r >= 0))
-        r = a + r;
-    return r;
-}
+#include <optional>
 
 namespace {
 // The position moved into -size + 1 .. edge, so that a sprite leaving one edge of the surface
@@ -43,9 +29,7 @@ std::int32_t WrapAround(std::int32_t pos, std::int32_t edge, std::int32_t size)
 std::int32_t TImageSprite::CurrentPattern() const
 {
     // Saturated: a run far past the item's patterns just draws nothing.
-    const std::int64_t n = static_cast<std::int64_t>(FirstPattern) + Trunc32(FramePos);
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        n, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+    return Saturate32(static_cast<std::int64_t>(FirstPattern) + Trunc32(FramePos));
 }
 
 void TImageSprite::Advance(std::int32_t moveCount)
@@ -110,23 +94,6 @@ bool TImageSprite::CollidesWith(TSprite& other)
                          d2.Left, d2.Top);
 }
 
-namespace {
-std::uint32_t ReadPixel(const std::uint8_t* p, int bitCount)
-{
-    switch (bitCount) {
-    case 8:
-        return *p;
-    case 16:
-        return static_cast<std::uint32_t>(p[0] | (p[1] << 8));
-    case 24:
-        return static_cast<std::uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16));
-    default:
-        return static_cast<std::uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)) |
-               (static_cast<std::uint32_t>(p[3]) << 24);
-    }
-}
-} // namespace
-
 bool PixelsOverlap(TDirectDrawSurface* s1, TDirectDrawSurface* s2, const TRect& r1, const TRect& r2,
                    int x1, int y1, int x2, int y2)
 {
@@ -156,46 +123,35 @@ bool PixelsOverlap(TDirectDrawSurface* s1, TDirectDrawSurface* s2, const TRect& 
     const TRect lock1 = shared ? TRect{std::min(a.Left, b.Left), std::min(a.Top, b.Top),
                                        std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)}
                                : a;
-    TPixelView v1, v2;
-    if (!s1->Lock(lock1, v1))
+    const TSurfaceLock locked1(*s1, lock1);
+    if (!locked1)
         return false;
+    std::optional<TSurfaceLock> locked2;
     if (!shared) {
-        if (!s2->Lock(b, v2)) {
-            s1->Unlock();
+        locked2.emplace(*s2, b);
+        if (!*locked2)
             return false;
-        }
-    } else {
-        v2 = v1;
     }
+    const TPixelView& v1 = locked1.View();
+    const TPixelView& v2 = shared ? v1 : locked2->View();
     const TRect lock2 = shared ? lock1 : b;
-    auto release = [&] {
-        if (!shared)
-            s2->Unlock();
-        s1->Unlock();
-    };
-    if (v1.Format.BitCount != v2.Format.BitCount) {
-        release();
+    if (v1.Format.BitCount != v2.Format.BitCount)
         return true;
-    }
     const int bits = v1.Format.BitCount;
-    if (bits != 8 && bits != 16 && bits != 24 && bits != 32) {
-        release();
+    if (bits != 8 && bits != 16 && bits != 24 && bits != 32)
         return false;
-    }
     const int bpp = bits / 8;
     const std::uint32_t k1 = s1->ColorKey(), k2 = s2->ColorKey();
-    for (int j = 0; j < h; ++j) {
-        const std::uint8_t* p1 = v1.Row(a.Top - lock1.Top + j) + (a.Left - lock1.Left) * bpp;
-        const std::uint8_t* p2 = v2.Row(b.Top - lock2.Top + j) + (b.Left - lock2.Left) * bpp;
-        for (int i = 0; i < w; ++i, p1 += bpp, p2 += bpp) {
-            if (ReadPixel(p1, bits) != k1 && ReadPixel(p2, bits) != k2) {
-                release();
-                return true;
-            }
+    return WithPixelIo(bpp, [&]<typename TIo>(TIo) {
+        for (int j = 0; j < h; ++j) {
+            const std::uint8_t* p1 = v1.Row(a.Top - lock1.Top + j) + (a.Left - lock1.Left) * bpp;
+            const std::uint8_t* p2 = v2.Row(b.Top - lock2.Top + j) + (b.Left - lock2.Left) * bpp;
+            for (int i = 0; i < w; ++i, p1 += bpp, p2 += bpp)
+                if (TIo::Load(p1) != k1 && TIo::Load(p2) != k2)
+                    return true;
         }
-    }
-    release();
-    return false;
+        return false;
+    });
 }
 
 TRect TImageSpriteEx::Box() const

@@ -7,9 +7,6 @@
 class TPictureCollectionItem;
 class TDirectDrawSurface;
 
-// The remainder of x by a moved into [0, a) for positive a; x itself when a is 0.
-double WrapModFloat(std::int32_t a, double x);
-
 // A sprite showing one pattern of an image item, centred in its box, animated through a run of
 // patterns, optionally wrapping around the screen and testing pairs pixel by pixel.
 class TImageSprite : public TSprite {

@@ -93,10 +93,3 @@ private:
     bool dead_ = false;
     std::int32_t z_ = 0;
 };
-
-// The integer remainder moved into 0 .. b - 1 (b > 0).
-constexpr std::int32_t WrapMod(std::int32_t a, std::int32_t b)
-{
-    std::int32_t r = a % b;
-    return r < 0 ? r + b : r;
-}

@@ -1,6 +1,7 @@
 #include "platform/headless/HeadlessWindow.h"
 
 #include "core/Exception.h"
+#include "pixels/PixelIo.h"
 
 #include <cstring>
 #include <iostream>
@@ -68,14 +69,14 @@ std::vector<std::uint8_t> THeadlessWindow::FrameRGB() const
         const std::uint32_t max = mask >> shift;
         return static_cast<std::uint8_t>(((pixel & mask) >> shift) * 255 / max);
     };
-    for (std::size_t i = 0; i + bpp <= frame_.size(); i += bpp) {
-        std::uint32_t pixel = 0;
-        for (int b = 0; b < bpp; ++b)
-            pixel |= static_cast<std::uint32_t>(frame_[i + b]) << (8 * b);
-        rgb.push_back(widen(pixel, format_.RMask));
-        rgb.push_back(widen(pixel, format_.GMask));
-        rgb.push_back(widen(pixel, format_.BMask));
-    }
+    WithPixelIo(bpp, [&]<typename TIo>(TIo) {
+        for (std::size_t i = 0; i + bpp <= frame_.size(); i += bpp) {
+            const std::uint32_t pixel = TIo::Load(frame_.data() + i);
+            rgb.push_back(widen(pixel, format_.RMask));
+            rgb.push_back(widen(pixel, format_.GMask));
+            rgb.push_back(widen(pixel, format_.BMask));
+        }
+    });
     return rgb;
 }
 

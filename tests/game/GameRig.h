@@ -7,11 +7,7 @@
 #include "game/Form1.h"
 #include "game/Player.h"
 #include "platform/Application.h"
-#include "platform/SoundBackend.h"
-#include "platform/headless/HeadlessInput.h"
-#include "platform/headless/HeadlessWindow.h"
-#include "platform/headless/SimulatedClock.h"
-#include "platform/openal/OpenAlSoundBackend.h"
+#include "platform/headless/HeadlessPlatform.h"
 
 #include <cmath>
 #include <cstdint>
@@ -45,29 +41,17 @@ inline std::int64_t RoundEven(double v)
     return static_cast<std::int64_t>(r);
 }
 
-inline TPlatform MakePlatform(THeadlessWindow& window, TClock& clock, TInputBackend& input,
-                              TSoundBackend& sound)
-{
-    TPlatform platform;
-    platform.Window = &window;
-    platform.Clock = &clock;
-    platform.Input = &input;
-    platform.Sound = &sound;
-    return platform;
-}
-
 struct TGameRig {
     explicit TGameRig(bool withSound = false, const TForm1Data& data = TForm1Data::Embedded())
-        : sound(withSound ? CreateLoopbackSoundBackend() : TSoundBackend::CreateNone()),
-          application(MakePlatform(window, clock, input, *sound)),
+        : headless({.Sound = withSound}), application(headless.Platform()),
           form(std::make_unique<TForm1>(application, data))
     {
     }
 
-    THeadlessWindow window;
-    TSimulatedClock clock;
-    THeadlessInput input;
-    std::unique_ptr<TSoundBackend> sound;
+    THeadlessPlatform headless;
+    THeadlessWindow& window = headless.Window;
+    THeadlessInput& input = headless.Input;
+    TSimulatedClock& clock = headless.Clock;
     TApplication application;
     std::unique_ptr<TForm1> form;
 

@@ -210,11 +210,11 @@ TEST(StartUp, ShowingOpensTheDisplayAndMakesTheAircraftBeforeThePatterns)
 // order of creation, the sprites with the engine.
 TEST(StartUp, WholeRunFromEntryToShutdown)
 {
-    THeadlessWindow window;
-    TSimulatedClock clock(0, 5); // every idle call ticks
-    THeadlessInput input;
-    const auto sound = CreateLoopbackSoundBackend();
-    TApplication application(MakePlatform(window, clock, input, *sound));
+    // Every idle call ticks.
+    THeadlessPlatform headless({.ClockStepPerRead = 5, .Sound = true});
+    THeadlessWindow& window = headless.Window;
+    THeadlessInput& input = headless.Input;
+    TApplication application(headless.Platform());
     std::vector<std::string> log;
     TForm1* form = nullptr;
     int ticks = 0;

@@ -1,5 +1,6 @@
 #include "PictureFixture.h"
 
+#include "core/Numeric.h"
 #include "sprite/ImageSprite.h"
 
 #include <gtest/gtest.h>

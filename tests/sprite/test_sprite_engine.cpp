@@ -1,5 +1,6 @@
 #include "PictureFixture.h"
 
+#include "core/Numeric.h"
 #include "platform/DirectDrawSurface.h"
 #include "sprite/DXSpriteEngine.h"
 #include "sprite/SpriteEngine.h"

@@ -39,6 +39,49 @@ std::string Binary(const std::vector<std::uint8_t>& bytes, const std::string& in
     return out + "}";
 }
 
+const char* Bool(bool b)
+{
+    return b ? "True" : "False";
+}
+
+std::string FormHeader()
+{
+    return "// Stored settings of the main form and its seven components, in creation order.\n"
+           "// @name is a media block in this folder. Made by `volantis-assets make`.\n"
+           "object Form1: TForm1\n"
+           "  Left = 353\n"
+           "  Top = 189\n"
+           "  BorderIcons = []\n"
+           "  BorderStyle = bsSingle\n"
+           "  Caption = 'Volantis ALPHA !!!'\n"
+           "  ClientHeight = 480\n"
+           "  ClientWidth = 640\n"
+           "  Color = clBtnFace\n"
+           "  KeyPreview = False\n"
+           "  OnCreate = FormCreate\n"
+           "  OnKeyDown = FormKeyDown\n";
+}
+
+std::string DisplaySettings()
+{
+    return "  object DXDraw: TDXDraw\n"
+           "    Left = 0\n"
+           "    Top = 0\n"
+           "    Width = 640\n"
+           "    Height = 480\n"
+           "    Align = alClient\n"
+           "    AutoInitialize = True\n"
+           "    AutoSize = True\n"
+           "    Color = clBtnFace\n"
+           "    Display.BitCount = 16\n"
+           "    Display.FixedBitCount = True\n"
+           "    Display.FixedRatio = True\n"
+           "    Display.FixedSize = True\n"
+           "    Options = [doAllowReboot, doCenter, doFlip, doRetainedMode, doSelectDriver]\n"
+           "    OnInitialize = DXDrawInitialize\n"
+           "  end\n";
+}
+
 struct TImageItem {
     const char* Name;
     int PatternWidth, PatternHeight;
@@ -47,13 +90,7 @@ struct TImageItem {
     const char* File;
 };
 
-const char* Bool(bool b)
-{
-    return b ? "True" : "False";
-}
-} // namespace
-
-std::string MakeFormSettings()
+std::string ImageListSettings()
 {
     const TImageItem images[] = {
         {"Himmel", 0, 0, true, false, "clBlack", "himmel.picture"},
@@ -63,40 +100,9 @@ std::string MakeFormSettings()
         {"Landschaft Level 2", 0, 0, false, true, "clBlack", "landschaft_level_2.picture"},
         {"Landschaft Level 1", 0, 0, false, true, "clBlack", "landschaft_level_1.picture"},
     };
-    std::string s;
-    s += "// Stored settings of the main form and its seven components, in creation order.\n";
-    s += "// @name is a media block in this folder. Made by `volantis-assets make`.\n";
-    s += "object Form1: TForm1\n"
-         "  Left = 353\n"
-         "  Top = 189\n"
-         "  BorderIcons = []\n"
-         "  BorderStyle = bsSingle\n"
-         "  Caption = 'Volantis ALPHA !!!'\n"
-         "  ClientHeight = 480\n"
-         "  ClientWidth = 640\n"
-         "  Color = clBtnFace\n"
-         "  KeyPreview = False\n"
-         "  OnCreate = FormCreate\n"
-         "  OnKeyDown = FormKeyDown\n";
-    s += "  object DXDraw: TDXDraw\n"
-         "    Left = 0\n"
-         "    Top = 0\n"
-         "    Width = 640\n"
-         "    Height = 480\n"
-         "    Align = alClient\n"
-         "    AutoInitialize = True\n"
-         "    AutoSize = True\n"
-         "    Color = clBtnFace\n"
-         "    Display.BitCount = 16\n"
-         "    Display.FixedBitCount = True\n"
-         "    Display.FixedRatio = True\n"
-         "    Display.FixedSize = True\n"
-         "    Options = [doAllowReboot, doCenter, doFlip, doRetainedMode, doSelectDriver]\n"
-         "    OnInitialize = DXDrawInitialize\n"
-         "  end\n";
-    s += "  object DXImageList: TDXImageList\n"
-         "    DXDraw = DXDraw\n"
-         "    Items = <";
+    std::string s = "  object DXImageList: TDXImageList\n"
+                    "    DXDraw = DXDraw\n"
+                    "    Items = <";
     for (const TImageItem& i : images) {
         s += "\n      item\n";
         s += std::string("        Name = '") + i.Name + "'\n";
@@ -108,69 +114,96 @@ std::string MakeFormSettings()
         s += std::string("        TransparentColor = ") + i.TransparentColor + "\n";
         s += "      end";
     }
-    s += ">\n"
-         "  end\n";
-    s += "  object DXTimer: TDXTimer\n"
-         "    ActiveOnly = True\n"
-         "    Enabled = True\n"
-         "    Interval = 5\n"
-         "    OnTimer = DXTimerTimer\n"
-         "  end\n";
+    return s + ">\n"
+               "  end\n";
+}
+
+std::string TimerSettings()
+{
+    return "  object DXTimer: TDXTimer\n"
+           "    ActiveOnly = True\n"
+           "    Enabled = True\n"
+           "    Interval = 5\n"
+           "    OnTimer = DXTimerTimer\n"
+           "  end\n";
+}
+
+std::string InputSettings()
+{
     // The force-feedback effect lists are stored but unused: empty lists, 144 zero bytes each.
     const std::vector<std::uint8_t> noEffects(144, 0);
     const std::string indent = "      ";
-    s += "  object DXInput: TDXInput\n"
-         "    ActiveOnly = True\n"
-         "    UseDirectInput = True\n"
-         "    Keyboard.Enabled = True\n"
-         "    Keyboard.BindInputStates = True\n"
-         "    Keyboard.ForceFeedback = False\n"
-         "    Keyboard.Assigns = " +
-         Binary(KeyAssigns(), indent) +
-         "\n"
-         "    Joystick.Enabled = True\n"
-         "    Joystick.BindInputStates = True\n"
-         "    Joystick.ForceFeedback = False\n"
-         "    Joystick.AutoCenter = True\n"
-         "    Joystick.DeadZoneX = 50\n"
-         "    Joystick.DeadZoneY = 50\n"
-         "    Joystick.DeadZoneZ = 50\n"
-         "    Joystick.RangeX = 1000\n"
-         "    Joystick.RangeY = 1000\n"
-         "    Joystick.RangeZ = 1000\n"
-         "    Joystick.ID = 0\n"
-         "    Mouse.Enabled = False\n"
-         "    Mouse.BindInputStates = False\n"
-         "    Mouse.ForceFeedback = False\n"
-         "    Keyboard.Effects.Effects = " +
-         Binary(noEffects, indent) +
-         "\n    Joystick.Effects.Effects = " + Binary(noEffects, indent) +
-         "\n    Mouse.Effects.Effects = " + Binary(noEffects, indent) +
-         "\n"
-         "  end\n";
-    s += "  object DXSpriteEngine: TDXSpriteEngine\n"
-         "    DXDraw = DXDraw\n"
-         "  end\n";
-    s += "  object DXWaveList1: TDXWaveList\n"
-         "    DXSound = DXSound\n"
-         "    Items = <\n"
-         "      item\n"
-         "        Name = 'mg'\n"
-         "        Looped = False\n"
-         "        MaxPlayingCount = 0\n"
-         "        Wave.WAVE = @mg.wave\n"
-         "      end\n"
-         "      item\n"
-         "        Name = 'motor'\n"
-         "        Looped = True\n"
-         "        MaxPlayingCount = 0\n"
-         "        Wave.WAVE = @motor.wave\n"
-         "      end>\n"
-         "  end\n";
-    s += "  object DXSound: TDXSound\n"
-         "    AutoInitialize = True\n"
-         "    Options = []\n"
-         "  end\n"
-         "end\n";
-    return s;
+    return "  object DXInput: TDXInput\n"
+           "    ActiveOnly = True\n"
+           "    UseDirectInput = True\n"
+           "    Keyboard.Enabled = True\n"
+           "    Keyboard.BindInputStates = True\n"
+           "    Keyboard.ForceFeedback = False\n"
+           "    Keyboard.Assigns = " +
+           Binary(KeyAssigns(), indent) +
+           "\n"
+           "    Joystick.Enabled = True\n"
+           "    Joystick.BindInputStates = True\n"
+           "    Joystick.ForceFeedback = False\n"
+           "    Joystick.AutoCenter = True\n"
+           "    Joystick.DeadZoneX = 50\n"
+           "    Joystick.DeadZoneY = 50\n"
+           "    Joystick.DeadZoneZ = 50\n"
+           "    Joystick.RangeX = 1000\n"
+           "    Joystick.RangeY = 1000\n"
+           "    Joystick.RangeZ = 1000\n"
+           "    Joystick.ID = 0\n"
+           "    Mouse.Enabled = False\n"
+           "    Mouse.BindInputStates = False\n"
+           "    Mouse.ForceFeedback = False\n"
+           "    Keyboard.Effects.Effects = " +
+           Binary(noEffects, indent) +
+           "\n    Joystick.Effects.Effects = " + Binary(noEffects, indent) +
+           "\n    Mouse.Effects.Effects = " + Binary(noEffects, indent) +
+           "\n"
+           "  end\n";
+}
+
+std::string SpriteEngineSettings()
+{
+    return "  object DXSpriteEngine: TDXSpriteEngine\n"
+           "    DXDraw = DXDraw\n"
+           "  end\n";
+}
+
+std::string WaveListSettings()
+{
+    return "  object DXWaveList1: TDXWaveList\n"
+           "    DXSound = DXSound\n"
+           "    Items = <\n"
+           "      item\n"
+           "        Name = 'mg'\n"
+           "        Looped = False\n"
+           "        MaxPlayingCount = 0\n"
+           "        Wave.WAVE = @mg.wave\n"
+           "      end\n"
+           "      item\n"
+           "        Name = 'motor'\n"
+           "        Looped = True\n"
+           "        MaxPlayingCount = 0\n"
+           "        Wave.WAVE = @motor.wave\n"
+           "      end>\n"
+           "  end\n";
+}
+
+std::string SoundSettings()
+{
+    return "  object DXSound: TDXSound\n"
+           "    AutoInitialize = True\n"
+           "    Options = []\n"
+           "  end\n";
+}
+} // namespace
+
+std::string MakeFormSettings()
+{
+    // The form, then its components in creation order, then the form's end.
+    return FormHeader() + DisplaySettings() + ImageListSettings() + TimerSettings() +
+           InputSettings() + SpriteEngineSettings() + WaveListSettings() + SoundSettings() +
+           "end\n";
 }

@@ -3,13 +3,7 @@
 #include "game/Form1.h"
 #include "game/GameRun.h"
 #include "platform/Application.h"
-#include "platform/GlyphSource.h"
-#include "platform/SoundBackend.h"
-#include "platform/fonts/GlyphCache.h"
-#include "platform/headless/HeadlessInput.h"
-#include "platform/headless/HeadlessWindow.h"
-#include "platform/headless/SimulatedClock.h"
-#include "platform/openal/OpenAlSoundBackend.h"
+#include "platform/headless/HeadlessPlatform.h"
 #include "tools/png/PngWriter.h"
 #include "tools/replay/AudioFile.h"
 #include "tools/replay/InputScript.h"
@@ -140,113 +134,175 @@ std::string ReadFile(const std::string& path)
     s << in.rdbuf();
     return s.str();
 }
+
+// The files a run reads and writes, all opened before it starts, so that a bad path stops the
+// replay at once.
+struct TRunFiles {
+    TInputScript Script;
+    std::unique_ptr<std::ofstream> Trace, Hashes;
+    std::unique_ptr<TAudioFile> Audio;
+};
+
+// A table that is written row by row as the run goes, its header first.
+std::unique_ptr<std::ofstream> OpenTable(const std::string& path, std::string_view header)
+{
+    auto table = std::make_unique<std::ofstream>(path);
+    if (!*table)
+        throw std::runtime_error("cannot write " + path);
+    *table << header << '\n';
+    return table;
+}
+
+TRunFiles OpenRunFiles(const Options& options)
+{
+    TRunFiles files;
+    if (options.AudioFile)
+        files.Audio =
+            std::make_unique<TAudioFile>(*options.AudioFile, TSoundBackend::LoopbackRate, 2);
+    if (options.InputFile)
+        files.Script = TInputScript::Parse(ReadFile(*options.InputFile));
+    if (options.HashFile)
+        files.Hashes = OpenTable(*options.HashFile, "tick,frame_hash");
+    if (options.TraceFile)
+        files.Trace = OpenTable(*options.TraceFile, TraceHeader());
+    return files;
+}
+
+// What the script holds during a tick, in place before that tick reads it.
+void HoldInputOf(const TInputScript& script, THeadlessInput& input, std::int64_t tick)
+{
+    const TInputScript::TTickInput held = script.At(tick);
+    input.SetKeys(held.Keys);
+    input.SetStick(held.StickX, held.StickY);
+    input.SetButtons(held.Buttons);
+}
+
+void PressEscape(THeadlessWindow& window)
+{
+    window.PushEvent({TWindowEvent::Kind::KeyDown, 27, 0});
+}
+
+// Everything the run records after each tick: trace and hash rows, memory figures, the tick's
+// sound and frames as PNG files. A file that cannot be written is reported and makes the exit
+// code 1; the run goes on.
+class TTickRecorder {
+public:
+    TTickRecorder(const Options& options, TRunFiles& files, THeadlessPlatform& headless)
+        : options_(options), files_(files), headless_(headless)
+    {
+    }
+
+    void Record(const TForm1& form, std::int64_t tick)
+    {
+        if (files_.Trace)
+            *files_.Trace << TraceRow(form, tick) << '\n';
+        if (files_.Hashes)
+            *files_.Hashes << tick << ',' << FrameHash(headless_.Window.Frame()) << '\n';
+        RecordMemory(form, tick);
+        if (files_.Audio)
+            RecordSound(tick);
+        if (auto f = options_.Frames.find(tick); f != options_.Frames.end())
+            RecordFrame(f->second);
+    }
+
+    // Closes the sound file, which writes its sizes.
+    void Finish()
+    {
+        if (files_.Audio)
+            Report([&] { files_.Audio->Close(); });
+    }
+
+    int ExitCode() const { return exitCode_; }
+
+private:
+    void RecordMemory(const TForm1& form, std::int64_t tick)
+    {
+        const std::int32_t sprites = form.DXSpriteEngine->Engine().SpriteCount();
+        maxSprites_ = std::max(maxSprites_, sprites);
+        if (options_.MemoryAt.contains(tick))
+            std::printf("tick=%lld peak_rss_kib=%ld sprite_count=%d max_sprite_count=%d\n",
+                        static_cast<long long>(tick), PeakResidentKiB(), sprites, maxSprites_);
+    }
+
+    // The tick's share of the mix, rendered on the loopback; a write error ends the sound file.
+    void RecordSound(std::int64_t tick)
+    {
+        TSoundBackend& sound = *headless_.Sound;
+        sound.Render(FramesForTick(tick, TSoundBackend::LoopbackRate));
+        if (!Report([&] { files_.Audio->Append(sound.TakeCaptured()); }))
+            files_.Audio.reset();
+    }
+
+    void RecordFrame(const std::string& path)
+    {
+        const THeadlessWindow& window = headless_.Window;
+        Report(
+            [&] { SavePng(path, window.FrameWidth(), window.FrameHeight(), window.FrameRGB()); });
+    }
+
+    // Runs a write; false (reported, exit code 1) when it fails.
+    template <class Write> bool Report(const Write& write)
+    {
+        try {
+            write();
+            return true;
+        } catch (const std::exception& e) {
+            std::cerr << "volantis-replay: " << e.what() << '\n';
+            exitCode_ = 1;
+            return false;
+        }
+    }
+
+    const Options& options_;
+    TRunFiles& files_;
+    THeadlessPlatform& headless_;
+    std::int32_t maxSprites_ = 0;
+    int exitCode_ = 0;
+};
+
+void PrintSpeed(std::int64_t ticks, std::chrono::steady_clock::time_point started)
+{
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("ticks=%lld seconds=%.3f ticks_per_second=%.0f\n", static_cast<long long>(ticks),
+                seconds, seconds > 0 ? static_cast<double>(ticks) / seconds : 0.0);
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     const Options options = ParseOptions(argc, argv);
-    TInputScript script;
-    std::unique_ptr<std::ofstream> trace, hashes;
-    std::int32_t maxSprites = 0;
-    std::unique_ptr<TAudioFile> audio;
+    TRunFiles files;
     try {
-        if (options.AudioFile)
-            audio =
-                std::make_unique<TAudioFile>(*options.AudioFile, TSoundBackend::LoopbackRate, 2);
-        if (options.InputFile)
-            script = TInputScript::Parse(ReadFile(*options.InputFile));
-        if (options.HashFile) {
-            hashes = std::make_unique<std::ofstream>(*options.HashFile);
-            if (!*hashes)
-                throw std::runtime_error("cannot write " + *options.HashFile);
-            *hashes << "tick,frame_hash\n";
-        }
-        if (options.TraceFile) {
-            trace = std::make_unique<std::ofstream>(*options.TraceFile);
-            if (!*trace)
-                throw std::runtime_error("cannot write " + *options.TraceFile);
-            *trace << TraceHeader() << '\n';
-        }
+        files = OpenRunFiles(options);
     } catch (const std::exception& e) {
         Usage(e.what());
     }
 
-    THeadlessWindow window(options.Depth);
-    TSimulatedClock clock(0, 5);
-    THeadlessInput input;
-    TPlatform platform;
-    platform.Window = &window;
-    platform.Clock = &clock;
-    platform.Input = &input;
-    // With --audio the mix is rendered to memory, 5 ms per tick; without it no sound device opens.
-    const std::unique_ptr<TSoundBackend> sound =
-        audio ? CreateLoopbackSoundBackend() : TSoundBackend::CreateNone();
-    platform.Sound = sound.get();
-    UseGlyphSource(&TGlyphCache::Shared());
-    // What the script holds during a tick is in place before that tick reads it.
-    auto holdInputOf = [&](std::int64_t t) {
-        const TInputScript::TTickInput held = script.At(t);
-        input.SetKeys(held.Keys);
-        input.SetStick(held.StickX, held.StickY);
-        input.SetButtons(held.Buttons);
-    };
-    TApplication application(platform);
+    // Every idle call moves the clock one timer interval, so every idle call ticks. With --audio
+    // the mix is rendered to memory, 5 ms per tick; without it no sound device opens.
+    THeadlessPlatform headless(
+        {.DesktopBitCount = options.Depth, .ClockStepPerRead = 5, .Sound = files.Audio != nullptr});
+    TApplication application(headless.Platform());
+    TTickRecorder recorder(options, files, headless);
 
     std::int64_t tick = 0;
-    int exitCode = 0;
     const auto started = std::chrono::steady_clock::now();
     const int code = RunVolantis(application, [&](TForm1& form) {
         if (options.Ticks == 0)
-            window.PushEvent({TWindowEvent::Kind::KeyDown, 27, 0});
-        holdInputOf(1);
+            PressEscape(headless.Window);
+        HoldInputOf(files.Script, headless.Input, 1);
         form.DXTimer->AfterTimer = [&] {
             ++tick;
-            holdInputOf(tick + 1);
-            if (trace)
-                *trace << TraceRow(form, tick) << '\n';
-            if (hashes)
-                *hashes << tick << ',' << FrameHash(window.Frame()) << '\n';
-            const std::int32_t sprites = form.DXSpriteEngine->Engine().SpriteCount();
-            maxSprites = std::max(maxSprites, sprites);
-            if (options.MemoryAt.contains(tick))
-                std::printf("tick=%lld peak_rss_kib=%ld sprite_count=%d max_sprite_count=%d\n",
-                            static_cast<long long>(tick), PeakResidentKiB(), sprites, maxSprites);
-            if (audio) {
-                sound->Render(FramesForTick(tick, TSoundBackend::LoopbackRate));
-                try {
-                    audio->Append(sound->TakeCaptured());
-                } catch (const std::exception& e) {
-                    std::cerr << "volantis-replay: " << e.what() << '\n';
-                    exitCode = 1;
-                    audio.reset();
-                }
-            }
-            if (auto f = options.Frames.find(tick); f != options.Frames.end()) {
-                try {
-                    SavePng(f->second, window.FrameWidth(), window.FrameHeight(),
-                            window.FrameRGB());
-                } catch (const std::exception& e) {
-                    std::cerr << "volantis-replay: " << e.what() << '\n';
-                    exitCode = 1;
-                }
-            }
+            HoldInputOf(files.Script, headless.Input, tick + 1);
+            recorder.Record(form, tick);
             if (tick == options.Ticks)
-                window.PushEvent({TWindowEvent::Kind::KeyDown, 27, 0});
+                PressEscape(headless.Window);
         };
     });
     if (code != 0)
         return code;
-    if (audio) {
-        try {
-            audio->Close();
-        } catch (const std::exception& e) {
-            std::cerr << "volantis-replay: " << e.what() << '\n';
-            exitCode = 1;
-        }
-    }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("ticks=%lld seconds=%.3f ticks_per_second=%.0f\n", static_cast<long long>(tick),
-                seconds, seconds > 0 ? static_cast<double>(tick) / seconds : 0.0);
-    return exitCode;
+    recorder.Finish();
+    PrintSpeed(tick, started);
+    return recorder.ExitCode();
 }
