@@ -118,13 +118,18 @@ void TDXSound::Restore()
     restoring_ = false;
 }
 
-bool TDXSound::OutputReady()
+bool TDXSound::DeviceThere()
 {
     if (!initialized_ || !output_)
         return false;
     if (!gone_ && output_->Disconnected())
         gone_ = true;
-    if (gone_ && !Reconnect())
+    return !gone_ || Reconnect();
+}
+
+bool TDXSound::OutputReady()
+{
+    if (!DeviceThere())
         return false;
     if (output_->Lost()) {
         Restore();

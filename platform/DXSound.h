@@ -69,6 +69,9 @@ public:
     // that was playing looped when the device vanished plays on from its start. Until then plays
     // are silent and nothing is reloaded.
     bool OutputReady();
+    // The part of OutputReady about a vanished device, for operations that go on regardless (the
+    // rate of the engine sound, set every frame, brings its loop back without a new play).
+    bool DeviceThere();
     // True while a vanished device is silently awaited.
     bool DeviceGone() const { return gone_; }
     // True during the restore pass on a device that came back.

@@ -292,6 +292,10 @@ void TDirectSoundBuffer::SetFrequency(int frequency)
         return;
     }
     lastError_ = TSoundBufferResult::Ok;
+    // A rate change is how a looped sound learns that its device is back. Asked first, so the
+    // new rate applies to the samples as reloaded on the new device.
+    sound_.DeviceThere();
+    RequireMade();
     frequency_ = frequency;
     ApplyPitch();
 }

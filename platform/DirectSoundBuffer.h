@@ -76,7 +76,8 @@ public:
     std::int64_t Position() const;
     void SetPosition(std::int64_t bytes);
     // Samples per second; 0 sets the wave's own rate (which is then read back). Rates outside
-    // 100 to 100000 are refused and the last accepted one stays.
+    // 100 to 100000 are refused and the last accepted one stays. Like Play, an accepted rate
+    // lets a vanished device be sought again, so a looped sound comes back without a new play.
     int Frequency() const;
     void SetFrequency(int frequency);
     // Hundredths of a decibel: -10000 (left only) to 10000 (right only), 0 the centre.

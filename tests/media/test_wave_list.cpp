@@ -507,3 +507,27 @@ TEST(WaveList, AVanishedDeviceIsAwaitedSilentlyAndOnItsReturnTheLoopAndTheShotsS
     motor.Stop();
     EXPECT_EQ(rig.Render(10).L(5), 200);
 }
+
+TEST(WaveList, TheEngineSoundComesBackThroughItsRateAloneWithTheRateLastSet)
+{
+    Rig rig;
+    TWaveCollectionItem& motor = rig.Add("motor", Mono(Dc(4410, 1000)), true);
+    rig.Sound.Initialize();
+    motor.Play(false);
+    EXPECT_EQ(rig.Render(10).L(5), 1000);
+    rig.Backend->SimulateUnplug();
+    motor.SetFrequency(22050); // the game sets the engine's rate every frame and plays it once
+    EXPECT_TRUE(rig.Sound.DeviceGone());
+    EXPECT_TRUE(rig.Render(10).Silent());
+    rig.Backend->SimulatePlugIn();
+    rig.Clock.Advance(TDXSound::ReconnectInterval);
+    motor.SetFrequency(88200);
+    EXPECT_FALSE(rig.Sound.DeviceGone());
+    ASSERT_TRUE(motor.Buffer()->Playing());
+    EXPECT_EQ(motor.Buffer()->Frequency(), 88200);
+    // At twice the wave's rate the 4410 frames take 2205 output frames, then the loop goes on.
+    const TRendered out = rig.Render(3000);
+    EXPECT_EQ(out.L(100), 1000);
+    EXPECT_EQ(out.L(2900), 1000);
+    EXPECT_EQ(motor.Buffer()->Position(), 2 * ((2 * 3000) % 4410));
+}
