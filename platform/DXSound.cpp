@@ -3,7 +3,9 @@
 #include "core/Exception.h"
 #include "core/Messages.h"
 #include "platform/Application.h"
+#include "platform/Clock.h"
 #include "platform/DXForm.h"
+#include "platform/DirectSoundBuffer.h"
 #include "platform/SoundBackend.h"
 #include "platform/SoundOutput.h"
 
@@ -12,18 +14,25 @@
 #include <thread>
 
 namespace {
-TSoundBackend* BackendOfForm(TComponent* owner, const TComponent* self)
+const TPlatform* PlatformOfForm(TComponent* owner, const TComponent* self)
 {
     TDXForm* form = FindOwnerForm(self);
     if (!form)
         form = dynamic_cast<TDXForm*>(owner);
-    return form ? form->Application().Platform().Sound : nullptr;
+    return form ? &form->Application().Platform() : nullptr;
 }
 } // namespace
 
-TDXSound::TDXSound(TComponent* owner) : TComponent(owner), backend_(BackendOfForm(owner, this)) {}
+TDXSound::TDXSound(TComponent* owner) : TComponent(owner), backend_(nullptr), clock_(nullptr)
+{
+    if (const TPlatform* platform = PlatformOfForm(owner, this)) {
+        backend_ = platform->Sound;
+        clock_ = platform->Clock;
+    }
+}
 
-TDXSound::TDXSound(TComponent* owner, TSoundBackend* backend) : TComponent(owner), backend_(backend)
+TDXSound::TDXSound(TComponent* owner, TSoundBackend* backend, TClock* clock)
+    : TComponent(owner), backend_(backend), clock_(clock)
 {
 }
 
@@ -81,6 +90,7 @@ void TDXSound::Initialize()
         if (!backend_)
             throw EDirectSoundError(FormatMessage(Msg::CannotInitialized, Msg::DirectSound));
         output_ = backend_->Open();
+        gone_ = attempted_ = false;
         initialized_ = true;
         NotifyEventList(snInitialize);
         DoEvent(OnInitialize);
@@ -108,6 +118,89 @@ void TDXSound::Restore()
     restoring_ = false;
 }
 
+bool TDXSound::DeviceThere()
+{
+    if (!initialized_ || !output_)
+        return false;
+    if (!gone_ && output_->Disconnected())
+        gone_ = true;
+    return !gone_ || Reconnect();
+}
+
+bool TDXSound::OutputReady()
+{
+    if (!DeviceThere())
+        return false;
+    if (output_->Lost()) {
+        Restore();
+        return false;
+    }
+    return true;
+}
+
+bool TDXSound::Reconnect()
+{
+    const std::uint32_t now = Now();
+    if (attempted_ && now - lastAttempt_ < ReconnectInterval)
+        return false;
+    attempted_ = true;
+    lastAttempt_ = now;
+    // The old output stays ours until a new one opens: buffers made meanwhile need a device to
+    // be made on, even a silent one.
+    std::shared_ptr<TSoundOutput> fresh;
+    if (backend_) {
+        backend_->Close();
+        try {
+            fresh = backend_->Open();
+        } catch (const EDirectSoundError&) {
+            return false; // still no device
+        }
+    }
+    if (!fresh)
+        return false;
+    output_ = std::move(fresh);
+    gone_ = attempted_ = false;
+    reconnecting_ = true;
+    try {
+        Restore();
+        ResumeLoops();
+    } catch (...) {
+        reconnecting_ = false;
+        throw;
+    }
+    reconnecting_ = false;
+    return true;
+}
+
+void TDXSound::ResumeLoops()
+{
+    // A play may in principle make or free buffers: walk a copy, skipping those gone meanwhile.
+    const std::vector<TDirectSoundBuffer*> buffers = buffers_;
+    for (TDirectSoundBuffer* b : buffers)
+        if (std::find(buffers_.begin(), buffers_.end(), b) != buffers_.end() && b->IsMade() &&
+            b->LoopWanted())
+            b->Play(true);
+}
+
+void TDXSound::AddBuffer(TDirectSoundBuffer* buffer)
+{
+    buffers_.push_back(buffer);
+}
+
+void TDXSound::RemoveBuffer(TDirectSoundBuffer* buffer)
+{
+    std::erase(buffers_, buffer);
+}
+
+std::uint32_t TDXSound::Now() const
+{
+    if (clock_)
+        return clock_->Milliseconds();
+    using namespace std::chrono;
+    return static_cast<std::uint32_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
 void TDXSound::Finalize()
 {
     if (!initialized_)
@@ -115,6 +208,7 @@ void TDXSound::Finalize()
     DoEvent(OnFinalize);
     NotifyEventList(snFinalize);
     initialized_ = false;
+    gone_ = attempted_ = false;
     output_.reset();
     if (backend_)
         backend_->Close();

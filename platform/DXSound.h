@@ -8,7 +8,9 @@
 #include <memory>
 #include <vector>
 
+class TClock;
 class TDXSound;
+class TDirectSoundBuffer;
 class TSoundOutput;
 class TSoundBackend;
 
@@ -28,10 +30,14 @@ constexpr TDXSoundOptions DXSoundOption(TDXSoundOption o)
 // AutoInitialize is on) and announces its state to registered lists, newest registrant first.
 class TDXSound : public TComponent {
 public:
-    // The output comes from the platform of the owner's form.
+    // The least time between two attempts to open a device again after the open one vanished.
+    static constexpr std::uint32_t ReconnectInterval = 1000;
+
+    // The output and the clock come from the platform of the owner's form.
     explicit TDXSound(TComponent* owner);
-    // The output comes from the given backend (none: no device can be opened).
-    TDXSound(TComponent* owner, TSoundBackend* backend);
+    // The output comes from the given backend (none: no device can be opened); the time between
+    // attempts to reopen it from the clock (none: the system's steady clock).
+    TDXSound(TComponent* owner, TSoundBackend* backend, TClock* clock = nullptr);
     ~TDXSound() override;
 
     // Stored settings. The focus and exclusive options have no meaning for a mixed output: any
@@ -56,6 +62,25 @@ public:
     // reported its buffers lost. A restore already running is not entered again.
     void Restore();
 
+    // Asked by a buffer before it plays: whether the open output can sound now. An output whose
+    // buffers were lost is restored (and this play has no effect). An output whose device
+    // vanished is replaced by the default device once one is there again, tried at once and then
+    // at most every ReconnectInterval ms; the new output gets the restore pass, and every buffer
+    // that was playing looped when the device vanished plays on from its start. Until then plays
+    // are silent and nothing is reloaded.
+    bool OutputReady();
+    // The part of OutputReady about a vanished device, for operations that go on regardless (the
+    // rate of the engine sound, set every frame, brings its loop back without a new play).
+    bool DeviceThere();
+    // True while a vanished device is silently awaited.
+    bool DeviceGone() const { return gone_; }
+    // True during the restore pass on a device that came back.
+    bool Reconnecting() const { return reconnecting_; }
+
+    // Every buffer made on this device is known to it, so that looped ones resume on a new device.
+    void AddBuffer(TDirectSoundBuffer* buffer);
+    void RemoveBuffer(TDirectSoundBuffer* buffer);
+
     // Registration of lists; registering with an open device sends snInitialize and snRestore,
     // unregistering from an open device sends snFinalize.
     void RegisterNotifyEvent(const void* client, TDXSoundNotifyEvent event);
@@ -71,6 +96,9 @@ public:
 private:
     void NotifyEventList(TDXSoundNotifyType notify);
     void DoEvent(const TNotifyEvent& event);
+    bool Reconnect();
+    void ResumeLoops();
+    std::uint32_t Now() const;
 
     TNotifyList<TDXSound, TDXSoundNotifyType> clients_;
     TSoundBackend* backend_;
@@ -78,4 +106,8 @@ private:
     bool initialized_ = false;
     bool initializing_ = false;
     bool restoring_ = false;
+    TClock* clock_;
+    std::vector<TDirectSoundBuffer*> buffers_;
+    bool gone_ = false, reconnecting_ = false, attempted_ = false;
+    std::uint32_t lastAttempt_ = 0;
 };

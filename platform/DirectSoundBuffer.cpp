@@ -15,6 +15,13 @@ struct TSoundSamples {
     std::unique_ptr<TSampleBuffers> Buffers;
     TWaveFormat Format;
     std::int64_t Frames = 0;
+    std::shared_ptr<TSoundOutput> Output; // the one the sample memory lives on
+};
+
+// What a buffer and its duplicates share: the samples one of them loaded last, so that a
+// duplicate left on a vanished device can move to the new one without copying samples.
+struct TSampleFamily {
+    std::shared_ptr<const TSoundSamples> Latest;
 };
 
 namespace {
@@ -53,22 +60,27 @@ bool Upload(TSampleBuffers& buffers, TSampleBuffers::TSide side, std::span<const
 }
 } // namespace
 
-TDirectSoundBuffer::TDirectSoundBuffer(TDXSound& sound) : sound_(sound), output_(sound.Output())
+TDirectSoundBuffer::TDirectSoundBuffer(TDXSound& sound)
+    : sound_(sound), output_(sound.Output()), family_(std::make_shared<TSampleFamily>())
 {
     if (!sound.Initialized() || !output_)
         Fail(Msg::CannotMade);
+    sound_.AddBuffer(this);
 }
 
 TDirectSoundBuffer::TDirectSoundBuffer(TDXSound& sound,
-                                       std::shared_ptr<const TSoundSamples> samples)
+                                       std::shared_ptr<const TSoundSamples> samples,
+                                       std::shared_ptr<TSampleFamily> family)
     : TDirectSoundBuffer(sound)
 {
     samples_ = std::move(samples);
+    family_ = std::move(family);
     MakeVoices();
 }
 
 TDirectSoundBuffer::~TDirectSoundBuffer()
 {
+    sound_.RemoveBuffer(this);
     // The voices let go of the samples before the samples (maybe shared) go.
     voices_.reset();
 }
@@ -100,6 +112,15 @@ void TDirectSoundBuffer::LoadFromWave(std::span<const std::uint8_t> formatData,
     frequency_ = pan_ = volume_ = 0;
     cursorFrame_ = 0;
     lastError_ = TSoundBufferResult::Ok;
+    // Reloaded on a device that came back, a looped buffer is to play on; any other load leaves
+    // it stopped.
+    if (!sound_.Reconnecting())
+        loopWanted_ = false;
+    // The samples go to the device's present output, which may be a new one.
+    if (sound_.Output() && sound_.Output() != output_) {
+        voices_.reset();
+        output_ = sound_.Output();
+    }
 
     const std::optional<TWaveFormat> format = ParseWaveFormat(formatData);
     if (!format || format->FormatTag != TWaveFormat::Pcm ||
@@ -121,18 +142,20 @@ void TDirectSoundBuffer::LoadFromWave(std::span<const std::uint8_t> formatData,
         Fail(Msg::CannotMade);
     samples->Format = *format;
     samples->Frames = frames;
+    samples->Output = output_;
     using TSide = TSampleBuffers::TSide;
     if (!Upload(*samples->Buffers, TSide::Left, sampleData, *format, frames, 0) ||
         !Upload(*samples->Buffers, TSide::Right, sampleData, *format, frames, format->Channels - 1))
         Fail(Msg::CannotLock);
     samples_ = std::move(samples);
+    family_->Latest = samples_;
     MakeVoices();
 }
 
 std::unique_ptr<TDirectSoundBuffer> TDirectSoundBuffer::Duplicate() const
 {
     RequireMade();
-    std::unique_ptr<TDirectSoundBuffer> copy(new TDirectSoundBuffer(sound_, samples_));
+    std::unique_ptr<TDirectSoundBuffer> copy(new TDirectSoundBuffer(sound_, samples_, family_));
     copy->frequency_ = frequency_;
     copy->pan_ = pan_;
     copy->volume_ = volume_;
@@ -160,12 +183,27 @@ void TDirectSoundBuffer::ApplyGains() const
                       volume * (pan_ < 0 ? Gain(pan_) : 1.0f));
 }
 
+bool TDirectSoundBuffer::FollowOutput()
+{
+    const std::shared_ptr<TSoundOutput>& present = sound_.Output();
+    if (output_ == present)
+        return true;
+    const std::shared_ptr<const TSoundSamples> latest = family_->Latest;
+    if (!present || !latest || latest->Output != present)
+        return false;
+    voices_.reset();
+    output_ = present;
+    samples_ = latest;
+    MakeVoices();
+    return true;
+}
+
 void TDirectSoundBuffer::Play(bool loop)
 {
     RequireMade();
-    if (output_->Lost()) {
+    loopWanted_ = loop;
+    if (!sound_.OutputReady() || !FollowOutput()) {
         lastError_ = TSoundBufferResult::BufferLost;
-        sound_.Restore();
         return;
     }
     lastError_ = TSoundBufferResult::Ok;
@@ -184,6 +222,7 @@ void TDirectSoundBuffer::Play(bool loop)
 void TDirectSoundBuffer::Stop()
 {
     RequireMade();
+    loopWanted_ = false;
     lastError_ = TSoundBufferResult::Ok;
     if (voices_->State() == TVoiceState::Playing)
         voices_->Pause();
@@ -192,6 +231,9 @@ void TDirectSoundBuffer::Stop()
 bool TDirectSoundBuffer::Playing() const
 {
     RequireMade();
+    // Voices on a device that has been replaced sound nowhere, whatever they report.
+    if (output_ != sound_.Output())
+        return false;
     return voices_->State() == TVoiceState::Playing;
 }
 
@@ -251,6 +293,10 @@ void TDirectSoundBuffer::SetFrequency(int frequency)
         return;
     }
     lastError_ = TSoundBufferResult::Ok;
+    // A rate change is how a looped sound learns that its device is back. Asked first, so the
+    // new rate applies to the samples as reloaded on the new device.
+    sound_.DeviceThere();
+    RequireMade();
     frequency_ = frequency;
     ApplyPitch();
 }

@@ -10,6 +10,7 @@ class TDXSound;
 class TSoundOutput;
 class TVoicePair;
 struct TSoundSamples;
+struct TSampleFamily;
 
 // What the last operation on a buffer returned. Refused values and a lost output are recorded
 // here instead of being raised; the operation then has no effect.
@@ -55,11 +56,18 @@ public:
 
     // Starts from the current position, once or repeating from the start at the end. A playing
     // buffer goes on where it is and only takes the new Loop. A lost output makes the device
-    // restore every buffer instead, and this play has no effect.
+    // restore every buffer instead, and this play has no effect; so has a play while the device
+    // is gone (see TDXSound::OutputReady). A buffer made on a device that has since been replaced
+    // first takes the samples that its family (the buffer it was duplicated from, and that
+    // one's other duplicates) last loaded on the new device; without such samples it stays silent.
     void Play(bool loop);
     // Stops where it is: the next Play goes on from there.
     void Stop();
+    // False on a buffer left on a device that has since been replaced.
     bool Playing() const;
+    // A looped play was asked for and neither stopped nor followed by a single play since: the
+    // buffer plays on from its start when a vanished device comes back.
+    bool LoopWanted() const { return loopWanted_; }
 
     const TWaveFormat& Format() const;
     // Sample bytes held.
@@ -68,7 +76,8 @@ public:
     std::int64_t Position() const;
     void SetPosition(std::int64_t bytes);
     // Samples per second; 0 sets the wave's own rate (which is then read back). Rates outside
-    // 100 to 100000 are refused and the last accepted one stays.
+    // 100 to 100000 are refused and the last accepted one stays. Like Play, an accepted rate
+    // lets a vanished device be sought again, so a looped sound comes back without a new play.
     int Frequency() const;
     void SetFrequency(int frequency);
     // Hundredths of a decibel: -10000 (left only) to 10000 (right only), 0 the centre.
@@ -81,7 +90,9 @@ public:
     TSoundBufferResult LastError() const { return lastError_; }
 
 private:
-    TDirectSoundBuffer(TDXSound& sound, std::shared_ptr<const TSoundSamples> samples);
+    TDirectSoundBuffer(TDXSound& sound, std::shared_ptr<const TSoundSamples> samples,
+                       std::shared_ptr<TSampleFamily> family);
+    bool FollowOutput();
     void MakeVoices();
     void RequireMade() const;
     void ApplyPitch() const;
@@ -90,9 +101,11 @@ private:
     TDXSound& sound_;
     std::shared_ptr<TSoundOutput> output_;
     std::shared_ptr<const TSoundSamples> samples_;
+    std::shared_ptr<TSampleFamily> family_;
     std::unique_ptr<TVoicePair> voices_;
     int frequency_ = 0, pan_ = 0, volume_ = 0;
     // The position while the voices are stopped (the mixer rewinds a stopped voice).
     std::int64_t cursorFrame_ = 0;
+    bool loopWanted_ = false;
     mutable TSoundBufferResult lastError_ = TSoundBufferResult::Ok;
 };

@@ -24,7 +24,7 @@ TSoundBackend::~TSoundBackend() = default;
 std::shared_ptr<TSoundOutput> TSoundBackend::Open()
 {
     std::shared_ptr<TSoundOutput> output;
-    if (!output_ && kind_ != TSoundBackendKind::None && opener_)
+    if (!output_ && !unplugged_ && kind_ != TSoundBackendKind::None && opener_)
         output = opener_();
     if (!output)
         throw EDirectSoundError(FormatMessage(Msg::CannotInitialized, Msg::DirectSound));
@@ -86,4 +86,13 @@ void TSoundBackend::SimulateLoss()
 {
     if (kind_ == TSoundBackendKind::Loopback && output_)
         output_->SimulateLoss();
+}
+
+void TSoundBackend::SimulateUnplug()
+{
+    if (kind_ != TSoundBackendKind::Loopback)
+        return;
+    unplugged_ = true;
+    if (output_)
+        output_->SimulateDisconnect();
 }

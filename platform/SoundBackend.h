@@ -33,7 +33,7 @@ public:
     TSoundBackendKind Kind() const { return kind_; }
 
     // Opens the output; fails with EDirectSoundError "DirectSound cannot be initialized" when no
-    // device can be opened or one is open already.
+    // device can be opened (a simulated unplugging included) or one is open already.
     std::shared_ptr<TSoundOutput> Open();
     // Lets go of the open output; the device itself closes with the last buffer made on it.
     void Close();
@@ -53,6 +53,10 @@ public:
 
     // Loopback: makes the open output report its buffers lost until the device restores them.
     void SimulateLoss();
+    // Loopback: the device is pulled out. The open output reports itself disconnected and mixes
+    // silence, and no output can be opened until SimulatePlugIn.
+    void SimulateUnplug();
+    void SimulatePlugIn() { unplugged_ = false; }
 
 private:
     TSoundBackendKind kind_;
@@ -61,4 +65,5 @@ private:
     std::vector<std::int16_t> captured_;
     std::vector<float> mix_;
     std::int64_t sleptMs_ = 0, sleptFrames_ = 0;
+    bool unplugged_ = false;
 };

@@ -59,10 +59,16 @@ public:
     // None when the mixer has no two voices left.
     virtual std::unique_ptr<TVoicePair> MakeVoicePair() = 0;
 
-    // The output went away under us: the device was disconnected, or a loss was simulated.
+    // The buffers' memory went away under us (so far only ever simulated): a restore pass on the
+    // same output makes them anew.
     virtual bool Lost() const = 0;
     virtual void SimulateLoss() = 0;
     virtual void Recover() = 0;
+
+    // The device itself is gone (a headset pulled): nothing made on this output sounds again, and
+    // only a newly opened output plays. A simulated disconnection also silences the output's mix.
+    virtual bool Disconnected() const = 0;
+    virtual void SimulateDisconnect() = 0;
 
     // An output that mixes into memory on request: mixes the next frames as interleaved
     // left/right floats. Other outputs leave the memory alone.

@@ -86,7 +86,8 @@ void TOpenAlOutput::Use() const
 
 void TOpenAlOutput::Render(float* interleaved, int frames)
 {
-    if (render_ && frames > 0) {
+    // A device that is gone plays nothing: the memory stays silent.
+    if (render_ && frames > 0 && !simulatedDisconnect_) {
         Use();
         render_(device_.get(), interleaved, frames);
     }
@@ -110,8 +111,14 @@ std::unique_ptr<TVoicePair> TOpenAlOutput::MakeVoicePair()
 
 bool TOpenAlOutput::Lost() const
 {
-    if (simulatedLoss_)
+    return simulatedLoss_;
+}
+
+bool TOpenAlOutput::Disconnected() const
+{
+    if (simulatedDisconnect_)
         return true;
+    // Without the extension a vanished device cannot be told from a quiet one.
     if (!hasDisconnect_)
         return false;
     ALCint connected = ALC_TRUE;

@@ -30,6 +30,8 @@ public:
     bool Lost() const override;
     void SimulateLoss() override { simulatedLoss_ = true; }
     void Recover() override { simulatedLoss_ = false; }
+    bool Disconnected() const override;
+    void SimulateDisconnect() override { simulatedDisconnect_ = true; }
 
     // Loopback only: mixes the next frames as interleaved left/right floats.
     void Render(float* interleaved, int frames) override;
@@ -59,6 +61,7 @@ private:
     LPALPROCESSUPDATESSOFT processUpdates_ = nullptr;
     bool hasDisconnect_ = false;
     bool simulatedLoss_ = false;
+    bool simulatedDisconnect_ = false;
 };
 
 // An OpenAL buffer: sample memory on the output's device.

@@ -6,6 +6,8 @@
 #include "platform/DXSound.h"
 #include "platform/DirectSoundBuffer.h"
 #include "platform/SoundBackend.h"
+#include "platform/SoundOutput.h"
+#include "platform/headless/SimulatedClock.h"
 #include "platform/openal/OpenAlSoundBackend.h"
 
 #include <gtest/gtest.h>
@@ -34,11 +36,12 @@ TWave Mono(const std::vector<std::int16_t>& samples)
 // A sound list bound to a loopback sound device. The list goes first, then the device.
 struct Rig {
     std::unique_ptr<TSoundBackend> Backend;
+    TSimulatedClock Clock;
     TDXSound Sound;
     TDXWaveList List{nullptr};
 
     explicit Rig(std::unique_ptr<TSoundBackend> backend = CreateLoopbackSoundBackend())
-        : Backend(std::move(backend)), Sound(nullptr, Backend.get())
+        : Backend(std::move(backend)), Sound(nullptr, Backend.get(), &Clock)
     {
         List.SetDXSound(&Sound);
     }
@@ -453,4 +456,78 @@ TEST(WaveList, ALostOutputRemakesEveryMainBufferAndLeavesThemStopped)
     shot.Play(false);
     motor.Play(false);
     EXPECT_EQ(rig.Render(10).L(5), 1100);
+}
+
+TEST(WaveList, AVanishedDeviceIsAwaitedSilentlyAndOnItsReturnTheLoopAndTheShotsSoundAgain)
+{
+    Rig rig;
+    TWaveCollectionItem& shot = rig.Add("mg", Mono(Dc(200, 100)));
+    TWaveCollectionItem& motor = rig.Add("motor", Mono(Dc(2000, 1000)), true);
+    TWaveCollectionItem& hum = rig.Add("hum", Mono(Dc(2000, 10)), true);
+    int restores = 0;
+    int key = 0;
+    rig.Sound.RegisterNotifyEvent(&key, [&](TDXSound&, TDXSoundNotifyType n) {
+        if (n == snRestore)
+            ++restores;
+    });
+    rig.Sound.Initialize();
+    motor.Play(false);
+    hum.Play(false);
+    hum.Stop(); // stopped before the loss: it stays stopped after the return
+    shot.Play(false);
+    EXPECT_EQ(rig.Render(10).L(5), 1100);
+    rig.Render(400); // the shot ends
+    const std::shared_ptr<TSoundOutput> before = rig.Sound.Output();
+
+    rig.Backend->SimulateUnplug();
+    restores = 0;
+    for (std::uint32_t t = 0; t < 5; ++t) {
+        rig.Clock.Advance(100);
+        shot.Play(false);
+    }
+    EXPECT_TRUE(rig.Sound.DeviceGone());
+    EXPECT_EQ(restores, 0) << "no reload while the device is gone";
+    EXPECT_TRUE(rig.Render(100).Silent());
+    ASSERT_NE(motor.Buffer(), nullptr);
+
+    rig.Backend->SimulatePlugIn();
+    rig.Clock.Advance(1000);
+    shot.Play(false); // asks the device, which opens the default device again
+    EXPECT_FALSE(rig.Sound.DeviceGone());
+    EXPECT_EQ(restores, 1);
+    EXPECT_NE(rig.Sound.Output(), before);
+    EXPECT_TRUE(motor.Buffer()->Playing()) << "the looped sound plays on";
+    EXPECT_FALSE(hum.Buffer()->Playing());
+    EXPECT_EQ(rig.Render(10).L(5), 1100) << "the motor and the shot that found the device back";
+    rig.Render(400);
+    shot.Play(false);
+    shot.Play(false);
+    EXPECT_EQ(restores, 1) << "no reload per play once back";
+    EXPECT_EQ(rig.Render(10).L(5), 1200);
+    motor.Stop();
+    EXPECT_EQ(rig.Render(10).L(5), 200);
+}
+
+TEST(WaveList, TheEngineSoundComesBackThroughItsRateAloneWithTheRateLastSet)
+{
+    Rig rig;
+    TWaveCollectionItem& motor = rig.Add("motor", Mono(Dc(4410, 1000)), true);
+    rig.Sound.Initialize();
+    motor.Play(false);
+    EXPECT_EQ(rig.Render(10).L(5), 1000);
+    rig.Backend->SimulateUnplug();
+    motor.SetFrequency(22050); // the game sets the engine's rate every frame and plays it once
+    EXPECT_TRUE(rig.Sound.DeviceGone());
+    EXPECT_TRUE(rig.Render(10).Silent());
+    rig.Backend->SimulatePlugIn();
+    rig.Clock.Advance(TDXSound::ReconnectInterval);
+    motor.SetFrequency(88200);
+    EXPECT_FALSE(rig.Sound.DeviceGone());
+    ASSERT_TRUE(motor.Buffer()->Playing());
+    EXPECT_EQ(motor.Buffer()->Frequency(), 88200);
+    // At twice the wave's rate the 4410 frames take 2205 output frames, then the loop goes on.
+    const TRendered out = rig.Render(3000);
+    EXPECT_EQ(out.L(100), 1000);
+    EXPECT_EQ(out.L(2900), 1000);
+    EXPECT_EQ(motor.Buffer()->Position(), 2 * ((2 * 3000) % 4410));
 }

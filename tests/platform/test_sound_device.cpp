@@ -1,6 +1,8 @@
 #include "core/Exception.h"
 #include "platform/DXSound.h"
 #include "platform/SoundBackend.h"
+#include "platform/SoundOutput.h"
+#include "platform/headless/SimulatedClock.h"
 #include "platform/openal/OpenAlSoundBackend.h"
 
 #include <gtest/gtest.h>
@@ -157,4 +159,67 @@ TEST(SoundDevice, LoopbackRendersSilenceWhileClosedAndTheWaitRendersItsTime)
     for (int i = 0; i < 10; ++i)
         sound.Sleep(1);
     EXPECT_EQ(backend->TakeCaptured().size(), 2u * 441);
+}
+
+TEST(SoundDevice, AnUnpluggedLoopbackIsDisconnectedSilentAndCannotBeOpenedUntilPluggedIn)
+{
+    auto backend = CreateLoopbackSoundBackend();
+    TDXSound sound(nullptr, backend.get());
+    sound.Initialize();
+    const std::shared_ptr<TSoundOutput> output = sound.Output();
+    EXPECT_FALSE(output->Disconnected()) << "a loopback device is connected while it exists";
+    EXPECT_FALSE(output->Lost());
+
+    backend->SimulateUnplug();
+    EXPECT_TRUE(output->Disconnected());
+    EXPECT_FALSE(output->Lost()) << "a vanished device is not a restorable loss";
+    backend->Close();
+    EXPECT_THROW(backend->Open(), EDirectSoundError);
+    backend->SimulatePlugIn();
+    EXPECT_NE(backend->Open(), nullptr);
+    EXPECT_FALSE(backend->Output()->Disconnected()) << "the new output is a device of its own";
+    EXPECT_TRUE(output->Disconnected()) << "the old one stays gone";
+}
+
+TEST(SoundDevice, AVanishedDeviceIsReopenedAtOnceAndThenAtMostOncePerInterval)
+{
+    auto backend = CreateLoopbackSoundBackend();
+    TSimulatedClock clock(5000);
+    std::vector<std::string> log; // outlives the device, which still sends snDestroying
+    TDXSound sound(nullptr, backend.get(), &clock);
+    int a = 0;
+    sound.Initialize();
+    Listen(sound, &a, "a", log);
+    EXPECT_TRUE(sound.OutputReady());
+    log.clear();
+
+    // The default device may already be another one: the first question after the loss tries.
+    backend->SimulateUnplug();
+    backend->SimulatePlugIn();
+    EXPECT_TRUE(sound.OutputReady());
+    EXPECT_FALSE(sound.DeviceGone());
+    EXPECT_EQ(log, (std::vector<std::string>{"a:Restore"}))
+        << "the new output gets the restore pass, no closing and opening notices";
+    log.clear();
+
+    struct Step {
+        std::uint32_t At;
+        bool PluggedIn;
+        bool Ready;
+    };
+    // Unplugged at 5000: tried then, and again no sooner than 1000 ms after each try.
+    const Step steps[] = {{5000, false, false}, {5400, false, false}, {6000, false, false},
+                          {6500, true, false},  {6999, true, false},  {7000, true, true}};
+    backend->SimulateUnplug();
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.At);
+        clock.Set(s.At);
+        if (s.PluggedIn)
+            backend->SimulatePlugIn();
+        EXPECT_EQ(sound.OutputReady(), s.Ready);
+        EXPECT_EQ(sound.DeviceGone(), !s.Ready);
+        EXPECT_EQ(log.size(), s.Ready ? 1u : 0u) << "nothing is restored while the device is gone";
+    }
+    EXPECT_TRUE(sound.OutputReady());
+    EXPECT_EQ(log.size(), 1u) << "one restore for one return";
 }
