@@ -1,4 +1,6 @@
-// Volantis: takes no command line and reads and writes no files.
+// Volantis: the game on the real window, input, clock and sound. Without options it reads and
+// writes no files.
+#include "game/CommandLine.h"
 #include "game/GameRun.h"
 #include "platform/Application.h"
 #include "platform/GlyphSource.h"
@@ -11,9 +13,27 @@
 
 #include <iostream>
 #include <memory>
+#include <string_view>
+#include <vector>
 
-int main()
+int main(int argc, char** argv)
 {
+    const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const TCommandLine options = ParseCommandLine(args);
+    switch (options.Action) {
+    case TCommandLine::TAction::Help:
+        std::cout << UsageText();
+        return 0;
+    case TCommandLine::TAction::Version:
+        std::cout << VersionText() << '\n';
+        return 0;
+    case TCommandLine::TAction::Error:
+        std::cerr << "volantis: " << options.Error << '\n' << UsageText();
+        return 2;
+    case TCommandLine::TAction::Play:
+        break;
+    }
+
     std::unique_ptr<TSdlWindow> window;
     try {
         window = std::make_unique<TSdlWindow>();

@@ -18,7 +18,7 @@ void TApplication::UnregisterForm(TDXForm* form)
         mainForm_ = nullptr;
 }
 
-void TApplication::Run()
+void TApplication::ShowMainForm()
 {
     if (!mainForm_)
         return;
@@ -27,6 +27,13 @@ void TApplication::Run()
     } catch (const std::exception& e) {
         ShowException(e);
     }
+}
+
+void TApplication::Run()
+{
+    if (!mainForm_)
+        return;
+    ShowMainForm();
     while (!terminated_) {
         if (!HandleMessage())
             Idle();

@@ -24,6 +24,9 @@ public:
     void RegisterForm(TDXForm* form);
     void UnregisterForm(TDXForm* form);
 
+    // Shows the main form (errors reach the error box); showing an already shown form does
+    // nothing.
+    void ShowMainForm();
     // Shows the main form, then handles messages one at a time and calls the idle hook whenever
     // none waits, until Terminate.
     void Run();
