@@ -6,10 +6,20 @@
 
 #include <SDL.h>
 
+#include <csignal>
 #include <iostream>
 #include <string>
 
 namespace {
+// Set by SIGINT and SIGTERM; the next PollEvent turns it into a close request, so the loop ends
+// the way closing the window ends it. The handler does nothing else: only a flag is safe there.
+volatile std::sig_atomic_t stopRequested = 0;
+
+extern "C" void RequestStop(int)
+{
+    stopRequested = 1;
+}
+
 TPixelFormat FormatFromSdl(Uint32 sdlFormat)
 {
     int bpp = 32;
@@ -51,6 +61,13 @@ TSdlWindow::TSdlWindow()
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         throw Exception("no display can be opened (no X11 or Wayland display is set)" + advice);
     }
+    // Ours even where the parent ignored them (a job started in the background), so that a
+    // signal always ends the game through its normal shutdown.
+    struct sigaction action {};
+    action.sa_handler = RequestStop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &oldInt_);
+    sigaction(SIGTERM, &action, &oldTerm_);
     SDL_DisplayMode mode;
     desktop_ = SDL_GetDesktopDisplayMode(0, &mode) == 0 ? FormatFromSdl(mode.format)
                                                         : TPixelFormat::Rgb888();
@@ -59,6 +76,8 @@ TSdlWindow::TSdlWindow()
 TSdlWindow::~TSdlWindow()
 {
     DestroyWindow();
+    sigaction(SIGINT, &oldInt_, nullptr);
+    sigaction(SIGTERM, &oldTerm_, nullptr);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
@@ -136,6 +155,12 @@ bool TSdlWindow::Translate(const SDL_Event& e, TWindowEvent& out) const
 
 bool TSdlWindow::PollEvent(TWindowEvent& event)
 {
+    if (stopRequested) {
+        stopRequested = 0;
+        event = {};
+        event.Type = TWindowEvent::Kind::Close;
+        return true;
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e))
         if (Translate(e, event))

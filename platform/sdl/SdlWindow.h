@@ -2,6 +2,7 @@
 
 #include "platform/WindowBackend.h"
 
+#include <csignal>
 #include <memory>
 
 struct SDL_Window;
@@ -9,7 +10,7 @@ struct SDL_Surface;
 union SDL_Event;
 
 // The real window on SDL's video subsystem. Construction fails with a clear message when no
-// display can be reached.
+// display can be reached. While it exists, SIGINT and SIGTERM arrive as a close request.
 class TSdlWindow final : public TWindowBackend {
 public:
     TSdlWindow();
@@ -38,6 +39,8 @@ private:
     bool Translate(const SDL_Event& event, TWindowEvent& out) const;
 
     TPixelFormat desktop_;
+    struct sigaction oldInt_ {
+    }, oldTerm_{};
     std::unique_ptr<SDL_Window, DestroySdlWindow> window_;
     // A surface over the last presented frame's pixels (it does not own them).
     std::unique_ptr<SDL_Surface, FreeSdlSurface> wrapper_;

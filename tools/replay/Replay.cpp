@@ -2,6 +2,8 @@
 // a simulated clock that moves one timer interval per idle call, so that every idle call ticks.
 #include "game/Form1.h"
 #include "game/GameRun.h"
+#include "game/InputScript.h"
+#include "game/Trace.h"
 #include "platform/Application.h"
 #include "platform/GlyphSource.h"
 #include "platform/SoundBackend.h"
@@ -12,8 +14,6 @@
 #include "platform/openal/OpenAlSoundBackend.h"
 #include "tools/png/PngWriter.h"
 #include "tools/replay/AudioFile.h"
-#include "tools/replay/InputScript.h"
-#include "tools/replay/Trace.h"
 
 #include <algorithm>
 #include <chrono>
