@@ -53,7 +53,7 @@ int main(int argc, char** argv)
 
     std::unique_ptr<TSdlWindow> window;
     try {
-        window = std::make_unique<TSdlWindow>();
+        window = std::make_unique<TSdlWindow>(options.Scale, options.Fullscreen);
     } catch (const std::exception& e) {
         std::cerr << "volantis: " << e.what() << '\n';
         return 1;

@@ -1,6 +1,7 @@
 #include "platform/Application.h"
 
 #include "core/Exception.h"
+#include "platform/Clock.h"
 #include "platform/DXForm.h"
 #include "platform/WindowBackend.h"
 
@@ -61,6 +62,7 @@ bool TApplication::HandleMessage()
 void TApplication::Idle()
 {
     bool done = true;
+    wakeAtSet_ = false;
     if (onIdle_) {
         try {
             onIdle_(done);
@@ -69,8 +71,12 @@ void TApplication::Idle()
             done = false;
         }
     }
-    if (done && !terminated_ && platform_.Window)
+    if (terminated_ || !platform_.Window)
+        return;
+    if (done)
         platform_.Window->WaitEvent();
+    else if (wakeAtSet_ && platform_.Clock)
+        platform_.Clock->WaitUntil(wakeAt_, *platform_.Window);
 }
 
 void TApplication::SetActive(bool active)

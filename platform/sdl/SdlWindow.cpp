@@ -2,10 +2,12 @@
 
 #include "core/Exception.h"
 #include "platform/InputBackend.h"
+#include "platform/sdl/ScaledPicture.h"
 #include "platform/sdl/SdlKeyMap.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <csignal>
 #include <iostream>
 #include <string>
@@ -44,7 +46,8 @@ void TSdlWindow::FreeSdlSurface::operator()(SDL_Surface* surface) const
     SDL_FreeSurface(surface);
 }
 
-TSdlWindow::TSdlWindow()
+TSdlWindow::TSdlWindow(int scale, bool fullscreen)
+    : scale_(std::max(scale, 1)), fullscreen_(fullscreen)
 {
     // The plain framebuffer path: on machines without a GPU the accelerated window surface goes
     // through a software OpenGL renderer that costs many times more per frame.
@@ -85,9 +88,14 @@ void TSdlWindow::CreateWindow(const TWindowSettings& s)
 {
     if (window_)
         return;
-    Uint32 flags = SDL_WINDOW_HIDDEN | (s.Resizable ? SDL_WINDOW_RESIZABLE : 0);
-    window_.reset(
-        SDL_CreateWindow(s.Caption.c_str(), s.Left, s.Top, s.ClientWidth, s.ClientHeight, flags));
+    Uint32 flags = SDL_WINDOW_HIDDEN | (s.Resizable ? SDL_WINDOW_RESIZABLE : 0) |
+                   (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    // The stored position is for the 640 x 480 window; a larger one is centred on the screen so
+    // that it is seen whole.
+    const int left = scale_ > 1 ? SDL_WINDOWPOS_CENTERED : s.Left;
+    const int top = scale_ > 1 ? SDL_WINDOWPOS_CENTERED : s.Top;
+    window_.reset(SDL_CreateWindow(s.Caption.c_str(), left, top, s.ClientWidth * scale_,
+                                   s.ClientHeight * scale_, flags));
     if (!window_)
         throw Exception(std::string("the window cannot be created: ") + SDL_GetError());
 }
@@ -112,13 +120,23 @@ void TSdlWindow::DestroyWindow()
     window_.reset();
 }
 
-bool TSdlWindow::Translate(const SDL_Event& e, TWindowEvent& out) const
+bool TSdlWindow::Translate(const SDL_Event& e, TWindowEvent& out)
 {
     switch (e.type) {
     case SDL_QUIT:
         out.Type = TWindowEvent::Kind::Close;
         return true;
     case SDL_KEYDOWN: {
+        const SDL_Keycode sym = e.key.keysym.sym;
+        if (sym == SDLK_F11 ||
+            ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT))) {
+            // The window's own key, not the game's: the picture is painted again at its new
+            // size even while no tick runs.
+            if (!e.key.repeat)
+                ToggleFullscreen();
+            out.Type = TWindowEvent::Kind::Expose;
+            return true;
+        }
         // Key messages name the generic Shift, Ctrl and Alt, not their left or right twin.
         const std::uint8_t vk = GenericModifierKey(VirtualKeyFromScancode(e.key.keysym.scancode));
         if (!vk)
@@ -173,9 +191,51 @@ void TSdlWindow::WaitEvent()
     SDL_WaitEventTimeout(nullptr, 100);
 }
 
+bool TSdlWindow::WaitEventTimeout(int milliseconds)
+{
+    if (stopRequested)
+        return true;
+    return SDL_WaitEventTimeout(nullptr, milliseconds) != 0;
+}
+
 bool TSdlWindow::IsForeground() const
 {
     return window_ && SDL_GetKeyboardFocus() == window_.get();
+}
+
+void TSdlWindow::ToggleFullscreen()
+{
+    if (!window_)
+        return;
+    const bool on = !fullscreen_;
+    if (SDL_SetWindowFullscreen(window_.get(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+        fullscreen_ = on;
+}
+
+bool TSdlWindow::PresentScaled(const TPixelView& frame, SDL_Surface& target)
+{
+    const TPicturePlacement at =
+        PlaceFrame(frame.Width, frame.Height, target.w, target.h, fullscreen_ ? 64 : scale_);
+    if (SDL_MUSTLOCK(&target) && SDL_LockSurface(&target) != 0)
+        return false;
+    // Black around the picture once for each new surface or size; the picture covers the rest.
+    if (paintedFor_ != &target || paintedW_ != target.w || paintedH_ != target.h) {
+        SDL_FillRect(&target, nullptr, SDL_MapRGB(target.format, 0, 0, 0));
+        paintedFor_ = &target;
+        paintedW_ = target.w;
+        paintedH_ = target.h;
+    }
+    TPixelView view;
+    view.Bits = static_cast<std::uint8_t*>(target.pixels);
+    view.Pitch = target.pitch;
+    view.Width = target.w;
+    view.Height = target.h;
+    view.Format = frame.Format;
+    if (frame.Width * at.Factor <= target.w && frame.Height * at.Factor <= target.h)
+        CopyScaled(frame, view, at);
+    if (SDL_MUSTLOCK(&target))
+        SDL_UnlockSurface(&target);
+    return SDL_UpdateWindowSurface(window_.get()) == 0;
 }
 
 bool TSdlWindow::Present(const TPixelView& frame)
@@ -185,6 +245,10 @@ bool TSdlWindow::Present(const TPixelView& frame)
     SDL_Surface* target = SDL_GetWindowSurface(window_.get());
     if (!target)
         return false;
+    const Uint32 frameFormat = SDL_MasksToPixelFormatEnum(
+        frame.Format.BitCount, frame.Format.RMask, frame.Format.GMask, frame.Format.BMask, 0);
+    if ((scale_ > 1 || fullscreen_) && target->format->format == frameFormat)
+        return PresentScaled(frame, *target);
     const Uint32 fmt = SDL_MasksToPixelFormatEnum(frame.Format.BitCount, frame.Format.RMask,
                                                   frame.Format.GMask, frame.Format.BMask, 0);
     const SDL_Surface* wrapper = wrapper_.get();
@@ -196,6 +260,17 @@ bool TSdlWindow::Present(const TPixelView& frame)
                                                           frame.Format.BitCount, frame.Pitch, fmt));
         if (!wrapper_)
             return false;
+    }
+    if (scale_ > 1 || fullscreen_) {
+        // A window surface in another format than the frame: SDL converts and stretches
+        // (nearest neighbour as well).
+        const TPicturePlacement at =
+            PlaceFrame(frame.Width, frame.Height, target->w, target->h, fullscreen_ ? 64 : scale_);
+        SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+        SDL_Rect dst{at.Left, at.Top, frame.Width * at.Factor, frame.Height * at.Factor};
+        if (SDL_BlitScaled(wrapper_.get(), nullptr, target, &dst) != 0)
+            return false;
+        return SDL_UpdateWindowSurface(window_.get()) == 0;
     }
     SDL_Rect dst{0, 0, frame.Width, frame.Height};
     if (SDL_BlitSurface(wrapper_.get(), nullptr, target, &dst) != 0)
