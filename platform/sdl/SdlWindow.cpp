@@ -138,7 +138,8 @@ bool TSdlWindow::Translate(const SDL_Event& e, TWindowEvent& out)
             return true;
         }
         // Key messages name the generic Shift, Ctrl and Alt, not their left or right twin.
-        const std::uint8_t vk = GenericModifierKey(VirtualKeyFromScancode(e.key.keysym.scancode));
+        const std::uint8_t vk =
+            GenericModifierKey(VirtualKeyFromKey(e.key.keysym.scancode, e.key.keysym.sym));
         if (!vk)
             return false;
         out.Type = TWindowEvent::Kind::KeyDown;
