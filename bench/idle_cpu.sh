@@ -30,7 +30,7 @@ wait $pid
 ended=$(date +%s.%N)
 ticks=$(($(wc -l <"$work/trace.csv") - 1))
 awk -v c0="$c0" -v c1="$c1" -v t0="$t0" -v t1="$t1" -v hz="$hz" -v ticks="$ticks" \
-    -v shown="$shown" -v ended="$ended" -v start="$start" 'BEGIN {
+    -v shown="$shown" -v ended="$ended" -v start="$start" -v load="$(cut -d" " -f1-3 /proc/loadavg)" 'BEGIN {
   printf "cpu_percent_of_one_core=%.1f ticks=%d ticks_per_second=%.1f startup_s=%.2f load=%s\n",
-         100 * (c1 - c0) / hz / (t1 - t0), ticks, ticks / (ended - shown), shown - start, ENVIRON["LOAD"]
-}' LOAD="$(cut -d' ' -f1-3 /proc/loadavg)"
+         100 * (c1 - c0) / hz / (t1 - t0), ticks, ticks / (ended - shown), shown - start, load
+}'
