@@ -18,6 +18,13 @@ int RunVolantis(TApplication& application, const std::function<void(TForm1&)>& o
     }
     if (onCreated)
         onCreated(*form);
+    // Without its display the game has nothing to show and no tick may run: after the error box
+    // the program ends instead of waiting in a loop nobody can see.
+    application.ShowMainForm();
+    if (form->DXDraw->AutoInitialize && !form->DXDraw->Initialized()) {
+        form.reset();
+        return 1;
+    }
     application.Run();
     form.reset();
     return 0;

@@ -1,6 +1,7 @@
 #include "platform/Application.h"
 
 #include "core/Exception.h"
+#include "platform/Clock.h"
 #include "platform/DXForm.h"
 #include "platform/WindowBackend.h"
 
@@ -18,7 +19,7 @@ void TApplication::UnregisterForm(TDXForm* form)
         mainForm_ = nullptr;
 }
 
-void TApplication::Run()
+void TApplication::ShowMainForm()
 {
     if (!mainForm_)
         return;
@@ -27,6 +28,13 @@ void TApplication::Run()
     } catch (const std::exception& e) {
         ShowException(e);
     }
+}
+
+void TApplication::Run()
+{
+    if (!mainForm_)
+        return;
+    ShowMainForm();
     while (!terminated_) {
         if (!HandleMessage())
             Idle();
@@ -54,6 +62,7 @@ bool TApplication::HandleMessage()
 void TApplication::Idle()
 {
     bool done = true;
+    wakeAtSet_ = false;
     if (onIdle_) {
         try {
             onIdle_(done);
@@ -62,8 +71,12 @@ void TApplication::Idle()
             done = false;
         }
     }
-    if (done && !terminated_ && platform_.Window)
+    if (terminated_ || !platform_.Window)
+        return;
+    if (done)
         platform_.Window->WaitEvent();
+    else if (wakeAtSet_ && platform_.Clock)
+        platform_.Clock->WaitUntil(wakeAt_, *platform_.Window);
 }
 
 void TApplication::SetActive(bool active)

@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <string>
@@ -24,6 +25,9 @@ public:
     void RegisterForm(TDXForm* form);
     void UnregisterForm(TDXForm* form);
 
+    // Shows the main form (errors reach the error box); showing an already shown form does
+    // nothing.
+    void ShowMainForm();
     // Shows the main form, then handles messages one at a time and calls the idle hook whenever
     // none waits, until Terminate.
     void Run();
@@ -35,7 +39,14 @@ public:
     bool Terminated() const { return terminated_; }
 
     // The idle hook reports whether idle work is done (true lets the loop wait for messages).
+    // A hook with more work to do later may name the clock time it is next due (WakeAt); the
+    // loop then rests until that time or the next message instead of calling it at once.
     using TIdleEvent = std::function<void(bool& done)>;
+    void WakeAt(std::uint32_t due)
+    {
+        wakeAt_ = due;
+        wakeAtSet_ = true;
+    }
     void SetOnIdle(TIdleEvent hook) { onIdle_ = std::move(hook); }
     bool HasIdleHook() const { return static_cast<bool>(onIdle_); }
 
@@ -56,6 +67,8 @@ private:
     bool terminated_ = false;
     bool active_ = true;
     TIdleEvent onIdle_;
+    std::uint32_t wakeAt_ = 0;
+    bool wakeAtSet_ = false;
     struct Listener {
         int Id;
         std::function<void(bool)> Call;

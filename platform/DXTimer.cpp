@@ -79,9 +79,13 @@ void TDXTimer::DoIdle(bool& done)
     const std::uint32_t now = application_->Platform().Clock->Milliseconds();
     // Unsigned difference: the clock's wrap-around after 2^32 ms does no harm.
     const std::uint32_t elapsed = now - oldTime_;
-    if (elapsed < static_cast<std::uint32_t>(interval_))
+    // Until the next tick is due the loop may rest (the tick's own time counts towards it).
+    if (elapsed < static_cast<std::uint32_t>(interval_)) {
+        application_->WakeAt(oldTime_ + static_cast<std::uint32_t>(interval_));
         return;
+    }
     oldTime_ = now;
+    application_->WakeAt(now + static_cast<std::uint32_t>(interval_));
     const std::uint32_t lag = elapsed / static_cast<std::uint32_t>(std::max(interval_, 1));
     const auto lagCount = static_cast<std::int32_t>(std::clamp<std::uint32_t>(lag, 1, INT32_MAX));
     struct After {

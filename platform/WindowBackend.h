@@ -43,6 +43,8 @@ public:
     virtual bool PollEvent(TWindowEvent& event) = 0;
     // Blocks until an event waits (used only when no idle work is wanted).
     virtual void WaitEvent() = 0;
+    // Blocks until an event waits or the milliseconds have passed; true when an event waits.
+    virtual bool WaitEventTimeout(int milliseconds) = 0;
 
     // Whether the window is the foreground window, that is, has the keyboard focus.
     virtual bool IsForeground() const = 0;

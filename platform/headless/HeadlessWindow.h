@@ -27,6 +27,7 @@ public:
     bool WindowCreated() const override { return created_; }
     bool PollEvent(TWindowEvent& event) override;
     void WaitEvent() override {}
+    bool WaitEventTimeout(int) override { return !events_.empty(); }
     bool IsForeground() const override { return foreground_; }
     bool Present(const TPixelView& frame) override;
     void ShowError(std::string_view caption, std::string_view text) override;

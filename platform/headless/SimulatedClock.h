@@ -16,6 +16,8 @@ public:
         now_ += stepPerRead_;
         return t;
     }
+    // Simulated time does not pass by waiting: the loop simply asks again.
+    void WaitUntil(std::uint32_t, TWindowBackend&) override {}
     void Advance(std::uint32_t ms) { now_ += ms; }
     void Set(std::uint32_t ms) { now_ = ms; }
     std::uint32_t Peek() const { return now_; }

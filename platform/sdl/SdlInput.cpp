@@ -7,14 +7,23 @@
 #include <algorithm>
 
 void KeyFlagsFromScancodes(const std::uint8_t* state, int count,
-                           std::array<std::uint8_t, 256>& keyFlags)
+                           std::array<std::uint8_t, 256>& keyFlags,
+                           const std::function<int(int)>& keycodeOf)
 {
     keyFlags.fill(0);
     for (int scancode = 0; state && scancode < count; ++scancode)
         if (state[scancode])
-            if (const std::uint8_t vk = VirtualKeyFromScancode(scancode))
+            if (const std::uint8_t vk = VirtualKeyFromKey(scancode, keycodeOf(scancode)))
                 keyFlags[vk] = 0x80;
     AddGenericModifierKeys(keyFlags);
+}
+
+void KeyFlagsFromScancodes(const std::uint8_t* state, int count,
+                           std::array<std::uint8_t, 256>& keyFlags)
+{
+    KeyFlagsFromScancodes(state, count, keyFlags, [](int scancode) {
+        return static_cast<int>(SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(scancode)));
+    });
 }
 
 std::uint32_t POVFromHat(std::uint8_t hat)

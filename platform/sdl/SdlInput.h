@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 // The input backend on SDL: the keyboard from SDL's key-state table through the one scancode
@@ -28,8 +29,13 @@ private:
 
 // Key flags from a scancode-indexed state table (nonzero = down), as the keyboard source reads
 // them: every mapped key under its virtual-key code, modifiers also under their generic code.
+// Letters go by the current layout (VirtualKeyFromKey with SDL's keycode of the scancode).
 void KeyFlagsFromScancodes(const std::uint8_t* state, int count,
                            std::array<std::uint8_t, 256>& keyFlags);
+// The same with the layout given: keycodeOf(scancode) is the keycode on the key at that place.
+void KeyFlagsFromScancodes(const std::uint8_t* state, int count,
+                           std::array<std::uint8_t, 256>& keyFlags,
+                           const std::function<int(int scancode)>& keycodeOf);
 
 // The hat position as a POV value: hundredths of a degree clockwise from forward, 0xFFFFFFFF
 // when centred. `hat` holds SDL's hat bits: 1 up, 2 right, 4 down, 8 left.

@@ -75,6 +75,33 @@ constexpr std::array<std::uint8_t, SDL_NUM_SCANCODES> BuildTable()
 constexpr auto kTable = BuildTable();
 } // namespace
 
+std::uint8_t VirtualKeyFromKey(int scancode, int keycode)
+{
+    if (keycode >= 'a' && keycode <= 'z')
+        return static_cast<std::uint8_t>('A' + (keycode - 'a'));
+    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
+        switch (keycode) {
+        case ',':
+            return 0xBC;
+        case '.':
+            return 0xBE;
+        case ';':
+            return 0xBA;
+        case '-':
+            return 0xBD;
+        case '=':
+            return 0xBB;
+        case '/':
+            return 0xBF;
+        case '\'':
+            return 0xDE;
+        default:
+            break;
+        }
+    }
+    return VirtualKeyFromScancode(scancode);
+}
+
 std::uint8_t VirtualKeyFromScancode(int scancode)
 {
     if (scancode < 0 || scancode >= SDL_NUM_SCANCODES)

@@ -6,3 +6,9 @@
 // 0 for keys that have none. The keypad keys give their keypad codes whatever Num Lock says.
 // This table is the one source of truth for both key events and the keyboard state.
 std::uint8_t VirtualKeyFromScancode(int scancode);
+
+// The virtual-key code of a key from its place and its label: letters go by the keyboard
+// layout's keycode (on a German keyboard the key labelled Z gives 'Z' where a US one has Y),
+// every other key by its place, as VirtualKeyFromScancode says. A letter place whose layout puts
+// punctuation there gives that punctuation's code; one with a non-Latin letter keeps its place.
+std::uint8_t VirtualKeyFromKey(int scancode, int keycode);

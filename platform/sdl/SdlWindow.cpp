@@ -2,14 +2,26 @@
 
 #include "core/Exception.h"
 #include "platform/InputBackend.h"
+#include "platform/sdl/ScaledPicture.h"
 #include "platform/sdl/SdlKeyMap.h"
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <csignal>
 #include <iostream>
 #include <string>
 
 namespace {
+// Set by SIGINT and SIGTERM; the next PollEvent turns it into a close request, so the loop ends
+// the way closing the window ends it. The handler does nothing else: only a flag is safe there.
+volatile std::sig_atomic_t stopRequested = 0;
+
+extern "C" void RequestStop(int)
+{
+    stopRequested = 1;
+}
+
 TPixelFormat FormatFromSdl(Uint32 sdlFormat)
 {
     int bpp = 32;
@@ -34,7 +46,8 @@ void TSdlWindow::FreeSdlSurface::operator()(SDL_Surface* surface) const
     SDL_FreeSurface(surface);
 }
 
-TSdlWindow::TSdlWindow()
+TSdlWindow::TSdlWindow(int scale, bool fullscreen)
+    : scale_(std::max(scale, 1)), fullscreen_(fullscreen)
 {
     // The plain framebuffer path: on machines without a GPU the accelerated window surface goes
     // through a software OpenGL renderer that costs many times more per frame.
@@ -51,6 +64,13 @@ TSdlWindow::TSdlWindow()
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         throw Exception("no display can be opened (no X11 or Wayland display is set)" + advice);
     }
+    // Ours even where the parent ignored them (a job started in the background), so that a
+    // signal always ends the game through its normal shutdown.
+    struct sigaction action {};
+    action.sa_handler = RequestStop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &oldInt_);
+    sigaction(SIGTERM, &action, &oldTerm_);
     SDL_DisplayMode mode;
     desktop_ = SDL_GetDesktopDisplayMode(0, &mode) == 0 ? FormatFromSdl(mode.format)
                                                         : TPixelFormat::Rgb888();
@@ -59,6 +79,8 @@ TSdlWindow::TSdlWindow()
 TSdlWindow::~TSdlWindow()
 {
     DestroyWindow();
+    sigaction(SIGINT, &oldInt_, nullptr);
+    sigaction(SIGTERM, &oldTerm_, nullptr);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
@@ -66,9 +88,14 @@ void TSdlWindow::CreateWindow(const TWindowSettings& s)
 {
     if (window_)
         return;
-    Uint32 flags = SDL_WINDOW_HIDDEN | (s.Resizable ? SDL_WINDOW_RESIZABLE : 0);
-    window_.reset(
-        SDL_CreateWindow(s.Caption.c_str(), s.Left, s.Top, s.ClientWidth, s.ClientHeight, flags));
+    Uint32 flags = SDL_WINDOW_HIDDEN | (s.Resizable ? SDL_WINDOW_RESIZABLE : 0) |
+                   (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    // The stored position is for the 640 x 480 window; a larger one is centred on the screen so
+    // that it is seen whole.
+    const int left = scale_ > 1 ? SDL_WINDOWPOS_CENTERED : s.Left;
+    const int top = scale_ > 1 ? SDL_WINDOWPOS_CENTERED : s.Top;
+    window_.reset(SDL_CreateWindow(s.Caption.c_str(), left, top, s.ClientWidth * scale_,
+                                   s.ClientHeight * scale_, flags));
     if (!window_)
         throw Exception(std::string("the window cannot be created: ") + SDL_GetError());
 }
@@ -93,15 +120,26 @@ void TSdlWindow::DestroyWindow()
     window_.reset();
 }
 
-bool TSdlWindow::Translate(const SDL_Event& e, TWindowEvent& out) const
+bool TSdlWindow::Translate(const SDL_Event& e, TWindowEvent& out)
 {
     switch (e.type) {
     case SDL_QUIT:
         out.Type = TWindowEvent::Kind::Close;
         return true;
     case SDL_KEYDOWN: {
+        const SDL_Keycode sym = e.key.keysym.sym;
+        if (sym == SDLK_F11 ||
+            ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT))) {
+            // The window's own key, not the game's: the picture is painted again at its new
+            // size even while no tick runs.
+            if (!e.key.repeat)
+                ToggleFullscreen();
+            out.Type = TWindowEvent::Kind::Expose;
+            return true;
+        }
         // Key messages name the generic Shift, Ctrl and Alt, not their left or right twin.
-        const std::uint8_t vk = GenericModifierKey(VirtualKeyFromScancode(e.key.keysym.scancode));
+        const std::uint8_t vk =
+            GenericModifierKey(VirtualKeyFromKey(e.key.keysym.scancode, e.key.keysym.sym));
         if (!vk)
             return false;
         out.Type = TWindowEvent::Kind::KeyDown;
@@ -136,6 +174,12 @@ bool TSdlWindow::Translate(const SDL_Event& e, TWindowEvent& out) const
 
 bool TSdlWindow::PollEvent(TWindowEvent& event)
 {
+    if (stopRequested) {
+        stopRequested = 0;
+        event = {};
+        event.Type = TWindowEvent::Kind::Close;
+        return true;
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e))
         if (Translate(e, event))
@@ -148,9 +192,51 @@ void TSdlWindow::WaitEvent()
     SDL_WaitEventTimeout(nullptr, 100);
 }
 
+bool TSdlWindow::WaitEventTimeout(int milliseconds)
+{
+    if (stopRequested)
+        return true;
+    return SDL_WaitEventTimeout(nullptr, milliseconds) != 0;
+}
+
 bool TSdlWindow::IsForeground() const
 {
     return window_ && SDL_GetKeyboardFocus() == window_.get();
+}
+
+void TSdlWindow::ToggleFullscreen()
+{
+    if (!window_)
+        return;
+    const bool on = !fullscreen_;
+    if (SDL_SetWindowFullscreen(window_.get(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+        fullscreen_ = on;
+}
+
+bool TSdlWindow::PresentScaled(const TPixelView& frame, SDL_Surface& target)
+{
+    const TPicturePlacement at =
+        PlaceFrame(frame.Width, frame.Height, target.w, target.h, fullscreen_ ? 64 : scale_);
+    if (SDL_MUSTLOCK(&target) && SDL_LockSurface(&target) != 0)
+        return false;
+    // Black around the picture once for each new surface or size; the picture covers the rest.
+    if (paintedFor_ != &target || paintedW_ != target.w || paintedH_ != target.h) {
+        SDL_FillRect(&target, nullptr, SDL_MapRGB(target.format, 0, 0, 0));
+        paintedFor_ = &target;
+        paintedW_ = target.w;
+        paintedH_ = target.h;
+    }
+    TPixelView view;
+    view.Bits = static_cast<std::uint8_t*>(target.pixels);
+    view.Pitch = target.pitch;
+    view.Width = target.w;
+    view.Height = target.h;
+    view.Format = frame.Format;
+    if (frame.Width * at.Factor <= target.w && frame.Height * at.Factor <= target.h)
+        CopyScaled(frame, view, at);
+    if (SDL_MUSTLOCK(&target))
+        SDL_UnlockSurface(&target);
+    return SDL_UpdateWindowSurface(window_.get()) == 0;
 }
 
 bool TSdlWindow::Present(const TPixelView& frame)
@@ -160,6 +246,10 @@ bool TSdlWindow::Present(const TPixelView& frame)
     SDL_Surface* target = SDL_GetWindowSurface(window_.get());
     if (!target)
         return false;
+    const Uint32 frameFormat = SDL_MasksToPixelFormatEnum(
+        frame.Format.BitCount, frame.Format.RMask, frame.Format.GMask, frame.Format.BMask, 0);
+    if ((scale_ > 1 || fullscreen_) && target->format->format == frameFormat)
+        return PresentScaled(frame, *target);
     const Uint32 fmt = SDL_MasksToPixelFormatEnum(frame.Format.BitCount, frame.Format.RMask,
                                                   frame.Format.GMask, frame.Format.BMask, 0);
     const SDL_Surface* wrapper = wrapper_.get();
@@ -171,6 +261,17 @@ bool TSdlWindow::Present(const TPixelView& frame)
                                                           frame.Format.BitCount, frame.Pitch, fmt));
         if (!wrapper_)
             return false;
+    }
+    if (scale_ > 1 || fullscreen_) {
+        // A window surface in another format than the frame: SDL converts and stretches
+        // (nearest neighbour as well).
+        const TPicturePlacement at =
+            PlaceFrame(frame.Width, frame.Height, target->w, target->h, fullscreen_ ? 64 : scale_);
+        SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+        SDL_Rect dst{at.Left, at.Top, frame.Width * at.Factor, frame.Height * at.Factor};
+        if (SDL_BlitScaled(wrapper_.get(), nullptr, target, &dst) != 0)
+            return false;
+        return SDL_UpdateWindowSurface(window_.get()) == 0;
     }
     SDL_Rect dst{0, 0, frame.Width, frame.Height};
     if (SDL_BlitSurface(wrapper_.get(), nullptr, target, &dst) != 0)

@@ -2,6 +2,7 @@
 
 #include "platform/WindowBackend.h"
 
+#include <csignal>
 #include <memory>
 
 struct SDL_Window;
@@ -9,10 +10,15 @@ struct SDL_Surface;
 union SDL_Event;
 
 // The real window on SDL's video subsystem. Construction fails with a clear message when no
-// display can be reached.
+// display can be reached. While it exists, SIGINT and SIGTERM arrive as a close request.
+//
+// The picture: with scale 1 and no fullscreen the frame is copied 1:1 as it always was. Else the
+// window is `scale` times the client size and shows the frame pixel-doubled; fullscreen (on
+// desktop resolution) shows it at the largest whole scale that fits, centred on black. Alt+Enter
+// and F11 switch fullscreen on and off.
 class TSdlWindow final : public TWindowBackend {
 public:
-    TSdlWindow();
+    explicit TSdlWindow(int scale = 1, bool fullscreen = false);
     ~TSdlWindow() override;
 
     TPixelFormat DesktopFormat() const override { return desktop_; }
@@ -23,6 +29,7 @@ public:
     bool WindowCreated() const override { return window_ != nullptr; }
     bool PollEvent(TWindowEvent& event) override;
     void WaitEvent() override;
+    bool WaitEventTimeout(int milliseconds) override;
     bool IsForeground() const override;
     bool Present(const TPixelView& frame) override;
     void ShowError(std::string_view caption, std::string_view text) override;
@@ -35,9 +42,18 @@ private:
         void operator()(SDL_Surface* surface) const;
     };
 
-    bool Translate(const SDL_Event& event, TWindowEvent& out) const;
+    bool Translate(const SDL_Event& event, TWindowEvent& out);
+    void ToggleFullscreen();
+    bool PresentScaled(const TPixelView& frame, SDL_Surface& target);
 
     TPixelFormat desktop_;
+    int scale_ = 1;
+    bool fullscreen_ = false;
+    // The window surface and size the black border was last painted for.
+    const void* paintedFor_ = nullptr;
+    int paintedW_ = 0, paintedH_ = 0;
+    struct sigaction oldInt_ {
+    }, oldTerm_{};
     std::unique_ptr<SDL_Window, DestroySdlWindow> window_;
     // A surface over the last presented frame's pixels (it does not own them).
     std::unique_ptr<SDL_Surface, FreeSdlSurface> wrapper_;

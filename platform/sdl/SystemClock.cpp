@@ -1,8 +1,48 @@
 #include "platform/sdl/SystemClock.h"
 
-#include <SDL.h>
+#include "platform/WindowBackend.h"
+
+#include <cerrno>
+#include <ctime>
+
+namespace {
+constexpr std::int64_t NsPerMs = 1'000'000;
+
+std::int64_t MonotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+} // namespace
+
+TSystemClock::TSystemClock() : origin_(MonotonicNs()) {}
 
 std::uint32_t TSystemClock::Milliseconds()
 {
-    return SDL_GetTicks();
+    // Wraps around after 2^32 ms, as the clock's contract says.
+    return static_cast<std::uint32_t>((MonotonicNs() - origin_) / NsPerMs);
+}
+
+void TSystemClock::WaitUntil(std::uint32_t due, TWindowBackend& window)
+{
+    for (;;) {
+        const std::int64_t elapsed = MonotonicNs() - origin_;
+        const auto left =
+            static_cast<std::int32_t>(due - static_cast<std::uint32_t>(elapsed / NsPerMs));
+        if (left <= 0)
+            return;
+        // The event wait counts whole milliseconds and may wake one late: it ends at least a
+        // millisecond early, and the rest is one sleep to the start of the due millisecond.
+        if (left >= 3) {
+            if (window.WaitEventTimeout(left - 2))
+                return;
+            continue;
+        }
+        const std::int64_t wake = origin_ + (elapsed / NsPerMs + left) * NsPerMs;
+        const timespec at{static_cast<time_t>(wake / 1'000'000'000),
+                          static_cast<long>(wake % 1'000'000'000)};
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+        }
+    }
 }

@@ -2,8 +2,18 @@
 
 #include "platform/Clock.h"
 
-// SDL's tick counter.
+#include <cstdint>
+
+// The system's monotonic clock in milliseconds since the clock was made. Knowing where each
+// millisecond begins lets WaitUntil wake at the very start of the due one.
 class TSystemClock final : public TClock {
 public:
+    TSystemClock();
     std::uint32_t Milliseconds() override;
+    // Waits on the window's events until shortly before `due`, then sleeps to the exact start of
+    // that millisecond: the tick starts on time without the loop polling for it.
+    void WaitUntil(std::uint32_t due, TWindowBackend& window) override;
+
+private:
+    std::int64_t origin_; // nanoseconds on the monotonic clock
 };

@@ -1,6 +1,5 @@
 // The display failing to open, through the real form and the program's entry: the error box
-// tells why, and no tick runs without an aircraft and an open display, however long the loop
-// goes on.
+// tells why, no tick runs without an aircraft and an open display, and the program ends.
 #include "GameRig.h"
 
 #include "game/GameRun.h"
@@ -29,6 +28,7 @@ public:
     bool WindowCreated() const override { return false; }
     bool PollEvent(TWindowEvent& event) override { return Inner.PollEvent(event); }
     void WaitEvent() override { Inner.WaitEvent(); }
+    bool WaitEventTimeout(int ms) override { return Inner.WaitEventTimeout(ms); }
     bool IsForeground() const override { return Inner.IsForeground(); }
     bool Present(const TPixelView& frame) override { return Inner.Present(frame); }
     void ShowError(std::string_view caption, std::string_view text) override
@@ -137,12 +137,16 @@ TEST(DisplayFailure, NoTickRunsWithoutAnAircraftAndAnOpenDisplay)
         EXPECT_EQ(errors, c.Errors);
         EXPECT_EQ(seen.TicksThatRan, 0);
         EXPECT_EQ(frames.PresentCount(), 0);
-        // The loop goes on until the window is closed; a program that ends after the error box
-        // instead must say so with exit code 1.
-        ASSERT_TRUE(seen.TimerCalls == 20 || (seen.Code == 1 && !c.DisplayOpen))
-            << seen.TimerCalls << " timer calls, exit code " << seen.Code;
-        if (seen.TimerCalls < 20)
+        // Without its display the program ends after the error box with exit code 1 and never
+        // enters the loop (which would wait for ever with nothing to show); with it the loop goes
+        // on until the window is closed.
+        if (!c.DisplayOpen) {
+            EXPECT_EQ(seen.Code, 1);
+            EXPECT_EQ(seen.TimerCalls, 0);
             continue;
+        }
+        EXPECT_EQ(seen.Code, 0);
+        ASSERT_EQ(seen.TimerCalls, 20);
         EXPECT_EQ(seen.PlayerMade, c.PlayerMade);
         if (c.PlayerMade) {
             EXPECT_EQ(seen.PlayerX, 0.0) << "the aircraft moved, or got its start values";

@@ -1,5 +1,6 @@
 #include "core/Exception.h"
 #include "platform/Application.h"
+#include "platform/Clock.h"
 #include "platform/DXDraw.h"
 #include "platform/DXForm.h"
 #include "platform/DXTimer.h"
@@ -180,4 +181,85 @@ TEST_F(TimerFixture, ErrorInATickReachesTheErrorBoxAndTicksGoOn)
     EXPECT_EQ(ticks.size(), 2u);
     ASSERT_EQ(window.Errors().size(), 2u);
     EXPECT_EQ(window.Errors()[0], "boom.");
+}
+
+namespace {
+// A clock whose waits take exactly as long as asked, and a window that counts how the loop
+// waited on it: what a real clock and window do, without the real time.
+class TWaitingClock final : public TClock {
+public:
+    std::uint32_t Now = 1000;
+    std::vector<std::uint32_t> Waits;
+    bool WakesEarly = false; // a message ends every wait at once
+    std::uint32_t Milliseconds() override { return Now; }
+    void WaitUntil(std::uint32_t due, TWindowBackend&) override
+    {
+        Waits.push_back(due);
+        if (!WakesEarly && static_cast<std::int32_t>(due - Now) > 0)
+            Now = due;
+    }
+};
+
+class TCountingWindow final : public TWindowBackend {
+public:
+    THeadlessWindow Inner{32};
+    int EventWaits = 0;
+    TPixelFormat DesktopFormat() const override { return Inner.DesktopFormat(); }
+    void CreateWindow(const TWindowSettings& s) override { Inner.CreateWindow(s); }
+    void ShowWindow() override { Inner.ShowWindow(); }
+    void HideWindow() override { Inner.HideWindow(); }
+    void DestroyWindow() override { Inner.DestroyWindow(); }
+    bool WindowCreated() const override { return Inner.WindowCreated(); }
+    bool PollEvent(TWindowEvent& event) override { return Inner.PollEvent(event); }
+    void WaitEvent() override { ++EventWaits; }
+    bool WaitEventTimeout(int) override { return false; }
+    bool IsForeground() const override { return true; }
+    bool Present(const TPixelView& frame) override { return Inner.Present(frame); }
+    void ShowError(std::string_view c, std::string_view t) override { Inner.ShowError(c, t); }
+};
+} // namespace
+
+// Between ticks the loop rests until the next one is due instead of calling the timer again at
+// once; the rule stays: one tick per interval, none while inactive, where it waits on messages.
+TEST(TimerRest, TheLoopRestsUntilTheNextTickIsDue)
+{
+    TCountingWindow window;
+    TWaitingClock clock;
+    TPlatform platform{&window, &clock, nullptr, nullptr};
+    TApplication application(platform);
+    TDXForm form(application);
+    TDXTimer timer(&form);
+    timer.SetInterval(5);
+    std::vector<std::uint32_t> ticks;
+    timer.OnTimer = [&](TComponent*, std::int32_t) {
+        ticks.push_back(clock.Now);
+        clock.Now += 2; // the tick's own work: counts towards the next interval
+    };
+    timer.Loaded();
+
+    for (int i = 0; i < 4; ++i)
+        application.Idle();
+    // The first call finds the timer just started and rests a whole interval.
+    EXPECT_EQ(ticks, (std::vector<std::uint32_t>{1005, 1010, 1015}));
+    EXPECT_EQ(clock.Waits, (std::vector<std::uint32_t>{1005, 1010, 1015, 1020}));
+    EXPECT_EQ(window.EventWaits, 0);
+
+    // A message wakes the loop early, at 1022 after the tick at 1020: no tick, and the rest goes
+    // on to the same due time.
+    clock.Waits.clear();
+    clock.WakesEarly = true;
+    application.Idle();
+    application.Idle();
+    EXPECT_EQ(ticks.back(), 1020u);
+    EXPECT_EQ(clock.Now, 1022u);
+    EXPECT_EQ(clock.Waits, (std::vector<std::uint32_t>{1025, 1025}));
+    clock.WakesEarly = false;
+
+    application.SetActive(false);
+    clock.Waits.clear();
+    application.Idle();
+    application.Idle();
+    EXPECT_TRUE(clock.Waits.empty()) << "no timed rest while inactive";
+    EXPECT_EQ(window.EventWaits, 2);
+    EXPECT_EQ(ticks.size(), 4u);
 }

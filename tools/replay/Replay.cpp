@@ -2,12 +2,12 @@
 // a simulated clock that moves one timer interval per idle call, so that every idle call ticks.
 #include "game/Form1.h"
 #include "game/GameRun.h"
+#include "game/InputScript.h"
+#include "game/Trace.h"
 #include "platform/Application.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "tools/png/PngWriter.h"
 #include "tools/replay/AudioFile.h"
-#include "tools/replay/InputScript.h"
-#include "tools/replay/Trace.h"
 
 #include <algorithm>
 #include <chrono>

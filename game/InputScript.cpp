@@ -1,4 +1,4 @@
-#include "tools/replay/InputScript.h"
+#include "game/InputScript.h"
 
 #include <charconv>
 #include <sstream>

@@ -1,4 +1,4 @@
-#include "tools/replay/Trace.h"
+#include "game/Trace.h"
 
 #include "game/Back.h"
 #include "game/Form1.h"

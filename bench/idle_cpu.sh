@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The real game in a window under Xvfb for a while, no key pressed: its tick rate (from the
+# --trace rows) and the CPU share of its process (user + system time from /proc/PID/stat over
+# the measured stretch, in % of one core).
+# Usage: bench/idle_cpu.sh BUILD/volantis [SECONDS] [extra game options...]
+set -euo pipefail
+game=$1 seconds=${2:-10}
+shift $(($# < 2 ? $# : 2))
+if [ "${IDLE_CPU_INSIDE:-}" != 1 ]; then
+  IDLE_CPU_INSIDE=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$game" "$seconds" "$@"
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+hz=$(getconf CLK_TCK)
+cpu() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+
+start=$(date +%s.%N)
+ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null} "$game" --trace "$work/trace.csv" "$@" & pid=$!
+for _ in $(seq 100); do
+  xdotool search --name '^Volantis ALPHA !!!$' >/dev/null 2>&1 && break
+  sleep 0.1
+done
+shown=$(date +%s.%N)
+sleep 1 # past start-up
+c0=$(cpu $pid) t0=$(date +%s.%N)
+sleep "$seconds"
+c1=$(cpu $pid) t1=$(date +%s.%N)
+kill -TERM $pid
+wait $pid
+ended=$(date +%s.%N)
+ticks=$(($(wc -l <"$work/trace.csv") - 1))
+awk -v c0="$c0" -v c1="$c1" -v t0="$t0" -v t1="$t1" -v hz="$hz" -v ticks="$ticks" \
+    -v shown="$shown" -v ended="$ended" -v start="$start" -v load="$(cut -d" " -f1-3 /proc/loadavg)" 'BEGIN {
+  printf "cpu_percent_of_one_core=%.1f ticks=%d ticks_per_second=%.1f startup_s=%.2f load=%s\n",
+         100 * (c1 - c0) / hz / (t1 - t0), ticks, ticks / (ended - shown), shown - start, load
+}'

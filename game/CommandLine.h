@@ -1,0 +1,28 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+// What the game was asked to do on its command line. Without options it plays as it always did:
+// a 640 x 480 window, nothing read or written.
+struct TCommandLine {
+    enum class TAction { Play, Help, Version, Error };
+    TAction Action = TAction::Play;
+    int Scale = 1; // the window at Scale times 640 x 480
+    bool Fullscreen = false;
+    std::string RecordFile; // empty: no recording
+    std::string TraceFile;  // empty: no trace
+    std::string Error;      // one line, for TAction::Error
+};
+
+inline constexpr int MaxScale = 8;
+
+// Reads the arguments after the program name. Options take their value as the next argument or
+// after '='; --help and --version win over everything after them.
+TCommandLine ParseCommandLine(std::span<const std::string_view> args);
+
+// The usage line, the options and the keys; what --help prints.
+std::string UsageText();
+// "volantis VERSION".
+std::string VersionText();

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# The picture at other sizes, under Xvfb (1280 x 1024):
+# - --scale 2 opens a 1280 x 960 window that is the frame doubled pixel for pixel: the game is
+#   stopped by giving another window the focus, and the picture on screen then equals the
+#   replay's frame of the recorded flight at the last tick, each pixel a 2 x 2 block;
+# - under a window manager, --fullscreen covers the screen with the frame at scale 2 centred on
+#   black, Alt+Enter goes back to the 640 x 480 window and F11 to fullscreen again.
+set -euo pipefail
+game=$1 replay=$2
+for tool in xvfb-run xdotool import convert python3 openbox; do
+  command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/install-deps.sh test)"; exit 1; }
+done
+if [ "${3:-}" != --inside ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$game" "$replay" --inside
+fi
+work=${KEEP:-$(mktemp -d)}
+pids=()
+trap 'kill "${pids[@]}" 2>/dev/null || true; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+find_window() { # prints the window id of the game, the only one running
+  for _ in $(seq 100); do
+    w=$(xdotool search --name '^Volantis ALPHA !!!$' 2>/dev/null | head -1 || true)
+    [ -n "$w" ] && { echo "$w"; return; }
+    sleep 0.1
+  done
+  fail "no window for process $1"
+}
+size_of() { xdotool getwindowgeometry "$1" | awk '/Geometry/ {print $2}'; }
+wait_size() { # $1 window, $2 WxH
+  for _ in $(seq 50); do
+    [ "$(size_of "$1")" = "$2" ] && return
+    sleep 0.1
+  done
+  fail "window is $(size_of "$1"), not $2"
+}
+
+# --- scale 2, compared with the replay ---
+"$game" --scale 2 --trace "$work/game.csv" --record "$work/flight.input" & pid=$!
+pids+=($pid)
+wid=$(find_window)
+wait_size "$wid" 1280x960
+xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+sleep 1
+# Another game takes the focus: the first one stops ticking and keeps its last frame.
+"$game" & other=$!
+pids+=($other)
+owid=
+for _ in $(seq 100); do
+  owid=$(xdotool search --name '^Volantis ALPHA !!!$' 2>/dev/null | grep -vx "$wid" | head -1 || true)
+  [ -n "$owid" ] && break
+  sleep 0.1
+done
+[ -n "$owid" ] || fail "no second window"
+xdotool windowmove --sync "$owid" 0 1000 2>/dev/null || xdotool windowmove "$owid" 0 1000 # clear of the first
+xdotool windowfocus --sync "$owid" 2>/dev/null || xdotool windowfocus "$owid"
+sleep 1
+import -window "$wid" "$work/shot.png"
+# The stopped game ends first: the focus must not come back to it before.
+kill -TERM $pid
+wait $pid || fail "the scaled game did not end with exit code 0"
+kill -TERM $other
+wait $other || true
+ticks=$(($(wc -l <"$work/game.csv") - 1))
+[ "$ticks" -ge 10 ] || fail "only $ticks ticks"
+"$replay" --ticks "$ticks" --input "$work/flight.input" --frame "$ticks=$work/frame.png" >/dev/null
+convert "$work/shot.png" -depth 8 rgb:"$work/shot.rgb"
+convert "$work/frame.png" -depth 8 rgb:"$work/frame.rgb"
+python3 - "$work/shot.rgb" "$work/frame.rgb" <<'PY' || fail "the window is not the frame doubled"
+import sys
+shot, frame = open(sys.argv[1], "rb").read(), open(sys.argv[2], "rb").read()
+assert len(frame) == 640 * 480 * 3, len(frame)
+assert len(shot) == 1280 * 960 * 3, len(shot)
+bad = 0
+for y in range(960):
+    row, src = shot[y * 3840:(y + 1) * 3840], frame[(y // 2) * 1920:(y // 2 + 1) * 1920]
+    doubled = b"".join(src[x * 3:x * 3 + 3] * 2 for x in range(640))
+    if row != doubled:
+        bad += 1
+        if bad == 1:
+            x = next(i for i in range(3840) if row[i] != doubled[i]) // 3
+            print(f"first difference at {x},{y}")
+assert bad == 0, f"{bad} rows differ"
+print("scale 2: the window is the replay's last frame doubled")
+PY
+
+# --- fullscreen under a window manager ---
+openbox >/dev/null 2>&1 & pids+=($!)
+sleep 1
+"$game" --fullscreen & pid=$!
+pids+=($pid)
+wid=$(find_window)
+wait_size "$wid" 1280x1024
+sleep 1
+import -window root "$work/full.png"
+convert "$work/full.png" -depth 8 rgb:"$work/full.rgb"
+python3 - "$work/full.rgb" <<'PY' || fail "fullscreen is not the frame at scale 2 centred on black"
+import sys
+s = open(sys.argv[1], "rb").read()
+W, H = 1280, 1024
+assert len(s) == W * H * 3
+px = lambda x, y: s[(y * W + x) * 3:(y * W + x) * 3 + 3]
+for y in list(range(0, 32)) + list(range(992, 1024)):
+    assert s[y * W * 3:(y + 1) * W * 3] == bytes(W * 3), f"row {y} is not black"
+for y in range(32, 992, 2):
+    for x in range(0, W, 2):
+        a = px(x, y)
+        assert a == px(x + 1, y) == px(x, y + 1) == px(x + 1, y + 1), f"block at {x},{y}"
+from collections import Counter
+common = Counter(px(x, y) for y in range(32, 992, 8) for x in range(0, W, 8)).most_common(1)[0][0]
+assert common == bytes([87, 111, 160]), f"the most common colour is {common}, not the sky"
+print("fullscreen: 1280 x 960 at scale 2 between black bands")
+PY
+xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+xdotool key alt+Return
+wait_size "$wid" 640x480
+xdotool key F11
+wait_size "$wid" 1280x1024
+echo "Alt+Enter and F11 switch fullscreen off and on"
+xdotool key Escape
+wait $pid || fail "exit code after Escape"

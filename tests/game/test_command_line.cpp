@@ -1,0 +1,84 @@
+// The command line as a pure function: each row an argument list and what it must give.
+#include "game/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+using A = TCommandLine::TAction;
+
+struct Case {
+    std::vector<std::string_view> Args;
+    A Action;
+    int Scale;
+    bool Fullscreen;
+    std::string Record, Trace;
+    std::string ErrorPart; // a piece of the one-line error
+};
+} // namespace
+
+TEST(CommandLine, TableOfArgumentLists)
+{
+    const Case cases[] = {
+        {{}, A::Play, 1, false, "", "", ""},
+        {{"--scale", "2"}, A::Play, 2, false, "", "", ""},
+        {{"--scale=8"}, A::Play, 8, false, "", "", ""},
+        {{"--scale", "1"}, A::Play, 1, false, "", "", ""},
+        {{"--fullscreen"}, A::Play, 1, true, "", "", ""},
+        {{"--record", "r.input", "--trace=t.csv", "--scale", "3", "--fullscreen"},
+         A::Play,
+         3,
+         true,
+         "r.input",
+         "t.csv",
+         ""},
+        {{"--help"}, A::Help, 1, false, "", "", ""},
+        {{"-h"}, A::Help, 1, false, "", "", ""},
+        {{"--scale", "2", "--help", "--bogus"}, A::Help, 2, false, "", "", ""},
+        {{"--version"}, A::Version, 1, false, "", "", ""},
+        {{"--bogus"}, A::Error, 1, false, "", "", "unknown option '--bogus'"},
+        {{"play"}, A::Error, 1, false, "", "", "unknown option 'play'"},
+        {{"--scale"}, A::Error, 1, false, "", "", "--scale needs a value"},
+        {{"--scale", "0"}, A::Error, 1, false, "", "", "not '0'"},
+        {{"--scale", "9"}, A::Error, 1, false, "", "", "not '9'"},
+        {{"--scale", "2x"}, A::Error, 1, false, "", "", "not '2x'"},
+        {{"--scale", "-1"}, A::Error, 1, false, "", "", "not '-1'"},
+        {{"--scale="}, A::Error, 1, false, "", "", "not ''"},
+        {{"--fullscreen=yes"}, A::Error, 1, false, "", "", "--fullscreen takes no value"},
+        {{"--record"}, A::Error, 1, false, "", "", "--record needs a value"},
+        {{"--trace="}, A::Error, 1, false, "", "", "--trace needs a file name"},
+        {{"--record", "same", "--trace", "same"}, A::Error, 1, false, "", "", "the same file"},
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (const auto a : c.Args)
+            joined += std::string(a) + ' ';
+        SCOPED_TRACE(joined);
+        const TCommandLine line = ParseCommandLine(c.Args);
+        EXPECT_EQ(line.Action, c.Action);
+        if (c.Action == A::Error) {
+            EXPECT_NE(line.Error.find(c.ErrorPart), std::string::npos) << line.Error;
+            EXPECT_EQ(line.Error.find('\n'), std::string::npos) << "one line";
+            continue;
+        }
+        EXPECT_EQ(line.Error, "");
+        EXPECT_EQ(line.Scale, c.Scale);
+        EXPECT_EQ(line.Fullscreen, c.Fullscreen);
+        EXPECT_EQ(line.RecordFile, c.Record);
+        EXPECT_EQ(line.TraceFile, c.Trace);
+    }
+}
+
+TEST(CommandLine, UsageNamesEveryOptionAndTheKeys)
+{
+    const std::string usage = UsageText();
+    for (const char* part : {"--scale N", "--fullscreen", "--record FILE", "--trace FILE", "--help",
+                             "--version", "Escape", "Alt+Enter, F11", "Space, Z"})
+        EXPECT_NE(usage.find(part), std::string::npos) << part;
+    EXPECT_EQ(usage.rfind("usage: volantis", 0), 0u);
+    EXPECT_EQ(VersionText().rfind("volantis ", 0), 0u);
+    EXPECT_NE(VersionText(), "volantis unknown");
+}
