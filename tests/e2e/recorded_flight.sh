@@ -8,7 +8,8 @@ for tool in xvfb-run xdotool cmp; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/install-deps.sh test)"; exit 1; }
 done
 if [ "${3:-}" != --inside ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$game" "$replay" --inside
+  # A server number of our own: one just shut down by a test before may linger under its number.
+  exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1280x1024x24" "$0" "$game" "$replay" --inside
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

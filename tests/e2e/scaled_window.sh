@@ -11,7 +11,8 @@ for tool in xvfb-run xdotool import convert python3 openbox; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/install-deps.sh test)"; exit 1; }
 done
 if [ "${3:-}" != --inside ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$game" "$replay" --inside
+  # A server number of our own: one just shut down by a test before may linger under its number.
+  exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1280x1024x24" "$0" "$game" "$replay" --inside
 fi
 work=${KEEP:-$(mktemp -d)}
 pids=()
@@ -85,7 +86,8 @@ print("scale 2: the window is the replay's last frame doubled")
 PY
 
 # --- fullscreen under a window manager ---
-openbox >/dev/null 2>&1 & pids+=($!)
+openbox >/dev/null 2>&1 & wm=$!
+pids+=($wm)
 sleep 1
 "$game" --fullscreen & pid=$!
 pids+=($pid)
@@ -119,3 +121,6 @@ wait_size "$wid" 1280x1024
 echo "Alt+Enter and F11 switch fullscreen off and on"
 xdotool key Escape
 wait $pid || fail "exit code after Escape"
+# Nothing of this test outlives it: the window manager ends before the X server does.
+kill -TERM $wm
+wait $wm || true
