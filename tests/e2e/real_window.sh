@@ -8,7 +8,8 @@ for tool in xvfb-run xdotool import convert; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/install-deps.sh test)"; exit 1; }
 done
 if [ "${2:-}" != --inside ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$game" --inside
+  # A server number of its own: the default one may still be shutting down after another test.
+  exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1280x1024x24" "$0" "$game" --inside
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
