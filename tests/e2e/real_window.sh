@@ -3,6 +3,7 @@
 # the sky colour and that its picture changes as frames are drawn, sends Escape and expects the
 # process to end with exit code 0 within seconds.
 set -euo pipefail
+. "$(dirname "$0")/game_window.sh"
 game=$1
 for tool in xvfb-run xdotool import convert; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/install-deps.sh test)"; exit 1; }
@@ -16,13 +17,7 @@ trap 'rm -rf "$work"' EXIT
 
 inner() {
   "$game" & pid=$!
-  wid=
-  for _ in $(seq 100); do
-    wid=$(xdotool search --name '^Volantis ALPHA !!!$' 2>/dev/null | head -1 || true)
-    [ -n "$wid" ] && break
-    sleep 0.1
-  done
-  [ -n "$wid" ] || { echo "no window titled 'Volantis ALPHA !!!'"; kill $pid; exit 1; }
+  wid=$(game_window) || { echo "no window titled 'Volantis ALPHA !!!'"; kill $pid; exit 1; }
   # The first frames may still be on their way: look a few times before giving up.
   pixel=
   for _ in $(seq 50); do

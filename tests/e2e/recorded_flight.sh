@@ -3,6 +3,7 @@
 # ends it by Escape, by SIGINT and by SIGTERM, and each time replays the recording headless:
 # the replay's trace must be byte-identical to the game's, and both files end with whole lines.
 set -euo pipefail
+. "$(dirname "$0")/game_window.sh"
 game=$1 replay=$2
 for tool in xvfb-run xdotool cmp; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/install-deps.sh test)"; exit 1; }
@@ -19,13 +20,7 @@ fly() { # $1: how the flight ends
   how=$1
   rm -f "$work"/*
   "$game" --record "$work/flight.input" --trace "$work/game.csv" & pid=$!
-  wid=
-  for _ in $(seq 100); do
-    wid=$(xdotool search --name '^Volantis ALPHA !!!$' 2>/dev/null | head -1 || true)
-    [ -n "$wid" ] && break
-    sleep 0.1
-  done
-  [ -n "$wid" ] || { kill $pid; fail "no window"; }
+  wid=$(game_window) || { kill $pid; fail "no window"; }
   xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
   sleep 0.3
   # Turn, fire, speed up and let go, with pauses so that each lasts many ticks.

@@ -6,6 +6,7 @@
 # - under a window manager, --fullscreen covers the screen with the frame at scale 2 centred on
 #   black, Alt+Enter goes back to the 640 x 480 window and F11 to fullscreen again.
 set -euo pipefail
+. "$(dirname "$0")/game_window.sh"
 game=$1 replay=$2
 for tool in xvfb-run xdotool import convert python3 openbox; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/install-deps.sh test)"; exit 1; }
@@ -19,14 +20,7 @@ pids=()
 trap 'kill "${pids[@]}" 2>/dev/null || true; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-find_window() { # prints the window id of the game, the only one running
-  for _ in $(seq 100); do
-    w=$(xdotool search --name '^Volantis ALPHA !!!$' 2>/dev/null | head -1 || true)
-    [ -n "$w" ] && { echo "$w"; return; }
-    sleep 0.1
-  done
-  fail "no window for process $1"
-}
+find_window() { game_window || fail "no window for process $1"; } # the only game running
 size_of() { xdotool getwindowgeometry "$1" | awk '/Geometry/ {print $2}'; }
 wait_size() { # $1 window, $2 WxH
   for _ in $(seq 50); do
