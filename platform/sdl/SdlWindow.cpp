@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <iostream>
 #include <string>
+#include <utility>
 
 namespace {
 // Set by SIGINT and SIGTERM; the next PollEvent turns it into a close request, so the loop ends
@@ -116,6 +118,7 @@ void TSdlWindow::HideWindow()
 
 void TSdlWindow::DestroyWindow()
 {
+    GiveBack();
     wrapper_.reset();
     window_.reset();
 }
@@ -209,6 +212,8 @@ void TSdlWindow::ToggleFullscreen()
     if (!window_)
         return;
     const bool on = !fullscreen_;
+    // The picture changes size: whoever draws in its memory moves out while it is still there.
+    GiveBack();
     if (SDL_SetWindowFullscreen(window_.get(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
         fullscreen_ = on;
 }
@@ -239,10 +244,66 @@ bool TSdlWindow::PresentScaled(const TPixelView& frame, SDL_Surface& target)
     return SDL_UpdateWindowSurface(window_.get()) == 0;
 }
 
+void TSdlWindow::GiveBack()
+{
+    lent_ = nullptr;
+    if (TFrameBorrower* borrower = std::exchange(borrower_, nullptr))
+        borrower->GiveBackFrame();
+}
+
+TPixelView TSdlWindow::LendFrame(int width, int height, const TPixelFormat& format,
+                                 TFrameBorrower& borrower)
+{
+    GiveBack();
+    if (!window_ || scale_ != 1 || fullscreen_)
+        return {};
+    SDL_Surface* target = SDL_GetWindowSurface(window_.get());
+    if (!target || SDL_MUSTLOCK(target) || target->w != width || target->h != height ||
+        target->format->format != SDL_MasksToPixelFormatEnum(format.BitCount, format.RMask,
+                                                             format.GMask, format.BMask, 0))
+        return {};
+    borrower_ = &borrower;
+    lent_ = target->pixels;
+    return {static_cast<std::uint8_t*>(target->pixels), target->pitch, width, height, format, 0};
+}
+
+void TSdlWindow::ReturnFrame(TFrameBorrower& borrower)
+{
+    if (borrower_ == &borrower) {
+        borrower_ = nullptr;
+        lent_ = nullptr;
+    }
+}
+
 bool TSdlWindow::Present(const TPixelView& frame)
 {
     if (!window_)
         return false;
+    if (borrower_ && frame.Bits == lent_) {
+        // Drawn in the picture itself: only the update is left. SDL refuses it once the picture
+        // has changed size; its memory then goes at the next SDL_GetWindowSurface, so the frame
+        // is kept and the borrower moves out first.
+        if (SDL_UpdateWindowSurface(window_.get()) == 0)
+            return true;
+        const std::size_t rowBytes =
+            static_cast<std::size_t>(frame.Width) * frame.Format.BytesPerPixel();
+        kept_.resize(rowBytes * static_cast<std::size_t>(frame.Height));
+        for (int y = 0; y < frame.Height; ++y)
+            std::memcpy(kept_.data() + rowBytes * static_cast<std::size_t>(y), frame.Row(y),
+                        rowBytes);
+        GiveBack();
+        TPixelView kept = frame;
+        kept.Bits = kept_.data();
+        kept.Pitch = static_cast<int>(rowBytes);
+        return PresentCopy(kept);
+    }
+    // Another frame over the lent memory: the borrower moves out first.
+    GiveBack();
+    return PresentCopy(frame);
+}
+
+bool TSdlWindow::PresentCopy(const TPixelView& frame)
+{
     SDL_Surface* target = SDL_GetWindowSurface(window_.get());
     if (!target)
         return false;
