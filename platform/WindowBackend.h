@@ -2,6 +2,7 @@
 
 #include "core/PixelFormat.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -53,8 +54,9 @@ public:
     virtual bool PollEvent(TWindowEvent& event) = 0;
     // Blocks until an event waits (used only when no idle work is wanted).
     virtual void WaitEvent() = 0;
-    // Blocks until an event waits or the milliseconds have passed; true when an event waits.
-    virtual bool WaitEventTimeout(int milliseconds) = 0;
+    // Blocks until an event waits or the time has passed (never returning early without an
+    // event); true when an event may wait.
+    virtual bool WaitEventFor(std::chrono::nanoseconds time) = 0;
 
     // Whether the window is the foreground window, that is, has the keyboard focus.
     virtual bool IsForeground() const = 0;

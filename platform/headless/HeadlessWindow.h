@@ -26,7 +26,7 @@ public:
     bool WindowCreated() const override { return created_; }
     bool PollEvent(TWindowEvent& event) override;
     void WaitEvent() override {}
-    bool WaitEventTimeout(int) override { return !events_.empty(); }
+    bool WaitEventFor(std::chrono::nanoseconds) override { return !events_.empty(); }
     bool IsForeground() const override { return foreground_; }
     bool Present(const TPixelView& frame) override;
     TPixelView LendFrame(int width, int height, const TPixelFormat& format,

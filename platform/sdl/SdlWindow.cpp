@@ -8,8 +8,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <iostream>
 #include <string>
 #include <utility>
@@ -100,6 +102,7 @@ void TSdlWindow::CreateWindow(const TWindowSettings& s)
                                    s.ClientHeight * scale_, flags));
     if (!window_)
         throw Exception(std::string("the window cannot be created: ") + SDL_GetError());
+    eventWait_.emplace(window_.get());
 }
 
 void TSdlWindow::ShowWindow()
@@ -119,6 +122,7 @@ void TSdlWindow::HideWindow()
 void TSdlWindow::DestroyWindow()
 {
     GiveBack();
+    eventWait_.reset();
     wrapper_.reset();
     window_.reset();
 }
@@ -195,11 +199,25 @@ void TSdlWindow::WaitEvent()
     SDL_WaitEventTimeout(nullptr, 100);
 }
 
-bool TSdlWindow::WaitEventTimeout(int milliseconds)
+bool TSdlWindow::WaitEventFor(std::chrono::nanoseconds time)
 {
     if (stopRequested)
         return true;
-    return SDL_WaitEventTimeout(nullptr, milliseconds) != 0;
+    if (eventWait_ && eventWait_->Usable())
+        return eventWait_->WaitFor(time);
+    // SDL's own wait counts whole milliseconds and may wake one late: it stops a millisecond
+    // short, and the last stretch is a plain sleep.
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(time).count();
+    if (ms >= 2)
+        return SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<long long>(ms - 1, 1000))) !=
+               0;
+    if (SDL_PollEvent(nullptr))
+        return true;
+    if (time.count() > 0) {
+        const timespec rest{0, static_cast<long>(time.count())};
+        nanosleep(&rest, nullptr);
+    }
+    return false;
 }
 
 bool TSdlWindow::IsForeground() const

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/WindowBackend.h"
+#include "platform/sdl/EventWait.h"
 
 #include <csignal>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct SDL_Window;
@@ -33,7 +35,7 @@ public:
     bool WindowCreated() const override { return window_ != nullptr; }
     bool PollEvent(TWindowEvent& event) override;
     void WaitEvent() override;
-    bool WaitEventTimeout(int milliseconds) override;
+    bool WaitEventFor(std::chrono::nanoseconds time) override;
     bool IsForeground() const override;
     bool Present(const TPixelView& frame) override;
     TPixelView LendFrame(int width, int height, const TPixelFormat& format,
@@ -64,6 +66,7 @@ private:
     struct sigaction oldInt_ {
     }, oldTerm_{};
     std::unique_ptr<SDL_Window, DestroySdlWindow> window_;
+    std::optional<TEventWait> eventWait_;
     // A surface over the last presented frame's pixels (it does not own them).
     std::unique_ptr<SDL_Surface, FreeSdlSurface> wrapper_;
     // Who draws in the window surface's memory, and where that memory is.
