@@ -63,7 +63,7 @@ void Tick(benchmark::State& state, int depth)
             state.ResumeTiming();
         }
         rig->Tick();
-        benchmark::DoNotOptimize(rig->headless.Window.Frame().data());
+        benchmark::DoNotOptimize(rig->headless.Window.Picture().Bits);
     }
 }
 

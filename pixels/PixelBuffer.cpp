@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -98,10 +99,12 @@ std::unique_ptr<TPixelBuffer> TPixelBuffer::Make(int width, int height, const TP
     std::memset(bits, 0, size);
 
     std::unique_ptr<TPixelBuffer> buffer(new TPixelBuffer);
-    buffer->bits_.reset(bits);
+    buffer->home_.reset(bits);
+    buffer->bits_ = bits;
     buffer->width_ = width;
     buffer->height_ = height;
-    buffer->pitch_ = static_cast<int>(pitch);
+    buffer->pitch_ = buffer->homePitch_ = static_cast<int>(pitch);
+    buffer->rowBytes_ = width * layout->Bytes;
     buffer->format_ = format;
     buffer->palette_ = layout->Palette;
     const auto channel = [](std::uint32_t mask) {
@@ -124,7 +127,35 @@ TPixelBuffer::~TPixelBuffer() = default;
 
 TPixelView TPixelBuffer::View(std::uint32_t colorKey) const
 {
-    return {bits_.get(), pitch_, width_, height_, format_, colorKey};
+    return {bits_, pitch_, width_, height_, format_, colorKey};
+}
+
+void TPixelBuffer::CopyRowsTo(std::uint8_t* bits, int pitch) const
+{
+    for (int y = 0; y < height_; ++y)
+        std::memcpy(bits + static_cast<std::ptrdiff_t>(y) * pitch,
+                    bits_ + static_cast<std::ptrdiff_t>(y) * pitch_,
+                    static_cast<std::size_t>(rowBytes_));
+}
+
+bool TPixelBuffer::MoveTo(std::uint8_t* bits, int pitch)
+{
+    if (!bits || pitch < rowBytes_ || reinterpret_cast<std::uintptr_t>(bits) % Alignment != 0)
+        return false;
+    if (bits != bits_)
+        CopyRowsTo(bits, pitch);
+    bits_ = bits;
+    pitch_ = pitch;
+    return true;
+}
+
+void TPixelBuffer::MoveHome()
+{
+    if (AtHome())
+        return;
+    CopyRowsTo(home_.get(), homePitch_);
+    bits_ = home_.get();
+    pitch_ = homePitch_;
 }
 
 std::uint32_t TPixelBuffer::MapRGB(std::uint8_t r, std::uint8_t g, std::uint8_t b) const

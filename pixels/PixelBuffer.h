@@ -24,9 +24,18 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
     int Pitch() const { return pitch_; }
-    std::uint8_t* Bits() const { return bits_.get(); }
+    std::uint8_t* Bits() const { return bits_; }
+
     // The whole buffer in the format it was made with.
     TPixelView View(std::uint32_t colorKey) const;
+
+    // Moves the pixels, content and all, into memory lent from elsewhere (the window's own
+    // picture, so that showing it needs no copy): rows pitch bytes apart, each holding a whole
+    // row, the first 64-byte aligned. False, with nothing changed, when the memory does not fit.
+    // The buffer's own block stays allocated, so moving back home cannot fail.
+    bool MoveTo(std::uint8_t* bits, int pitch);
+    void MoveHome();
+    bool AtHome() const { return bits_ == home_.get(); }
 
     // The pixel value closest to an 8-bit-per-channel colour: the channels' top bits, or the
     // nearest palette entry (the first of equals).
@@ -52,10 +61,13 @@ private:
 
     TPixelBuffer() = default;
 
-    int width_ = 0, height_ = 0, pitch_ = 0;
+    int width_ = 0, height_ = 0, pitch_ = 0, rowBytes_ = 0;
     TPixelFormat format_;
     bool palette_ = false;
     TChannelBits red_, green_, blue_;
     std::array<TEntry, 256> entries_{};
-    std::unique_ptr<std::uint8_t, TFreeAligned> bits_;
+    std::unique_ptr<std::uint8_t, TFreeAligned> home_;
+    int homePitch_ = 0;
+    std::uint8_t* bits_ = nullptr; // home_ or lent memory
+    void CopyRowsTo(std::uint8_t* bits, int pitch) const;
 };

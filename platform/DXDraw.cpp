@@ -93,6 +93,7 @@ void TDXDraw::Initialize()
         backSurface_ = std::make_unique<TDirectDrawSurface>(surfaceWidth_, surfaceHeight_,
                                                             window.DesktopFormat());
         backSurface_->Fill(0);
+        BorrowFrame();
         initialized_ = true;
         NotifyEventList(dnSurfaceSize);
         NotifyEventList(dnInitialize);
@@ -133,6 +134,11 @@ void TDXDraw::Finalize()
     NotifyEventList(dnFinalizeSurface);
     DoEvent(OnFinalize);
     NotifyEventList(dnFinalize);
+    if (borrowing_) {
+        if (TWindowBackend* window = Window())
+            window->ReturnFrame(*this);
+        borrowing_ = false;
+    }
     backSurface_.reset();
     initialized_ = false;
     busy_ = false;
@@ -142,9 +148,43 @@ void TDXDraw::Flip()
 {
     if (!initialized_ || busy_ || initializing_)
         return;
-    const TSurfaceLock frame(*backSurface_);
-    if (frame)
-        form_->Application().Platform().Window->Present(frame.View());
+    {
+        const TSurfaceLock frame(*backSurface_);
+        if (!frame)
+            return;
+        Window()->Present(frame.View());
+    }
+    // After the window's picture changed size, the back surface moves back in once it can.
+    if (!borrowing_)
+        BorrowFrame();
+}
+
+TWindowBackend* TDXDraw::Window() const
+{
+    return form_ ? form_->Application().Platform().Window : nullptr;
+}
+
+void TDXDraw::BorrowFrame()
+{
+    TWindowBackend* window = Window();
+    if (!window || !backSurface_ || backSurface_->Locked())
+        return;
+    const TPixelView memory = window->LendFrame(backSurface_->Width(), backSurface_->Height(),
+                                                backSurface_->Format(), *this);
+    if (!memory.Bits)
+        return;
+    borrowing_ = backSurface_->MovePixelsTo(memory);
+    if (!borrowing_)
+        window->ReturnFrame(*this);
+}
+
+void TDXDraw::GiveBackFrame()
+{
+    // The lent memory is still readable here; the surface may even be locked by a flip that is
+    // presenting it, and the flip reads nothing more from it.
+    if (backSurface_)
+        backSurface_->MovePixelsHome();
+    borrowing_ = false;
 }
 
 void TDXDraw::WindowShown()

@@ -5,6 +5,7 @@
 #include "platform/Component.h"
 #include "platform/DXForm.h"
 #include "platform/DirectDrawSurface.h"
+#include "platform/WindowBackend.h"
 
 #include <cstdint>
 #include <functional>
@@ -51,7 +52,7 @@ constexpr TDXDrawOptions DXDrawOption(TDXDrawOption o)
 
 // The display: windowed presentation of a back surface in the desktop's pixel format, opened on
 // the first showing of its form, announcing its state to registered lists newest first.
-class TDXDraw : public TComponent, private TWindowWatcher {
+class TDXDraw : public TComponent, private TWindowWatcher, private TFrameBorrower {
 public:
     explicit TDXDraw(TComponent* owner);
     ~TDXDraw() override;
@@ -84,7 +85,8 @@ public:
     int SurfaceHeight() const { return surfaceHeight_; }
     void SetSize(int width, int height);
 
-    // Copies the back surface into the window, without waiting for the retrace.
+    // Shows the back surface in the window, without waiting for the retrace. Where the window
+    // can lend the memory of its picture the back surface is drawn there, and nothing is copied.
     void Flip();
     // The restore pass: clear the surfaces, then dnRestore.
     void Restore();
@@ -100,6 +102,9 @@ private:
     void WindowShown() override;
     void WindowDestroying() override;
     void WindowExposed() override;
+    void GiveBackFrame() override;
+    TWindowBackend* Window() const;
+    void BorrowFrame();
 
     TNotifyList<TDXDraw, TDXDrawNotifyType> clients_;
     TDXForm* form_;
@@ -108,5 +113,6 @@ private:
     bool initializing_ = false;
     bool busy_ = false;
     bool triedOnce_ = false;
+    bool borrowing_ = false; // the back surface lives in the window's picture
     int surfaceWidth_ = 0, surfaceHeight_ = 0;
 };

@@ -52,6 +52,21 @@ TColor TDirectDrawSurface::PixelToColor(std::uint32_t pixel) const
     return RGBColor(r, g, b);
 }
 
+bool TDirectDrawSurface::MovePixelsTo(const TPixelView& memory)
+{
+    if (memory.Width != width_ || memory.Height != height_ || !(memory.Format == format_) ||
+        !pixels_->MoveTo(memory.Bits, memory.Pitch))
+        return false;
+    PixelsChanged();
+    return true;
+}
+
+void TDirectDrawSurface::MovePixelsHome()
+{
+    pixels_->MoveHome();
+    PixelsChanged();
+}
+
 void TDirectDrawSurface::Fill(std::uint32_t pixel)
 {
     FillRect(ClientRect(), pixel);

@@ -48,6 +48,13 @@ public:
     // The whole surface for drawing code that manages its own bounds.
     TPixelView View() const;
 
+    // Moves the pixels, content and all, into lent memory (the window's picture, so that a
+    // flip needs no copy), or back into the surface's own memory. False when the memory does not
+    // fit. Drawing code takes the surface's view afresh for every operation, so a move between
+    // operations is safe.
+    bool MovePixelsTo(const TPixelView& memory);
+    void MovePixelsHome();
+
     // Keyed block copy of srcRect of source with its top-left corner at (x, y), both rectangles
     // clipped alike; keyed with the source's colour key when transparent.
     void Draw(int x, int y, const TDirectDrawSurface& source, const TRect& srcRect,

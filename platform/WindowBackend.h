@@ -2,6 +2,7 @@
 
 #include "core/PixelFormat.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,6 +25,16 @@ struct TWindowSettings {
     bool Resizable = false;
 };
 
+// Whoever draws straight into memory the window lent: told while that memory is still readable,
+// just before it stops being valid, so that it can move its pixels out.
+class TFrameBorrower {
+public:
+    virtual void GiveBackFrame() = 0;
+
+protected:
+    ~TFrameBorrower() = default;
+};
+
 // The one window of the program, its events and the presentation of frames into it.
 // A real twin on SDL and a headless twin exist; game code never knows which it has.
 class TWindowBackend {
@@ -43,14 +54,29 @@ public:
     virtual bool PollEvent(TWindowEvent& event) = 0;
     // Blocks until an event waits (used only when no idle work is wanted).
     virtual void WaitEvent() = 0;
-    // Blocks until an event waits or the milliseconds have passed; true when an event waits.
-    virtual bool WaitEventTimeout(int milliseconds) = 0;
+    // Blocks until an event waits or the time has passed (never returning early without an
+    // event); true when an event may wait.
+    virtual bool WaitEventFor(std::chrono::nanoseconds time) = 0;
 
     // Whether the window is the foreground window, that is, has the keyboard focus.
     virtual bool IsForeground() const = 0;
 
-    // Copies a frame into the window's client area at (0, 0). False when it cannot.
+    // Shows a frame in the window's client area at (0, 0): a frame drawn in the memory the
+    // window lent is shown without a copy, any other is copied. False when it cannot.
     virtual bool Present(const TPixelView& frame) = 0;
+
+    // Memory of the window's own picture where a frame of this size and format can be drawn, so
+    // that presenting it needs no copy; empty when the window has none to offer (a scaled or
+    // fullscreen picture, another format, no window). One borrower at a time: a new loan ends
+    // the old one. The window calls GiveBackFrame before the memory stops being valid (the
+    // picture changes size, the window goes away); after that the loan is over.
+    virtual TPixelView LendFrame(int /*width*/, int /*height*/, const TPixelFormat& /*format*/,
+                                 TFrameBorrower& /*borrower*/)
+    {
+        return {};
+    }
+    // The borrower ends its loan itself, without being called back.
+    virtual void ReturnFrame(TFrameBorrower& /*borrower*/) {}
 
     // The error box: modal where a screen exists, standard error otherwise.
     virtual void ShowError(std::string_view caption, std::string_view text) = 0;

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <iostream>
+#include <utility>
 
 TPixelFormat DesktopFormatForDepth(int bitCount)
 {
@@ -40,19 +41,94 @@ bool THeadlessWindow::PollEvent(TWindowEvent& event)
     return true;
 }
 
+void THeadlessWindow::DestroyWindow()
+{
+    // What was shown stays readable; only the loan ends.
+    if (TFrameBorrower* borrower = std::exchange(borrower_, nullptr))
+        borrower->GiveBackFrame();
+    created_ = false;
+    visible_ = false;
+}
+
+void THeadlessWindow::ReplacePicture()
+{
+    if (TFrameBorrower* borrower = std::exchange(borrower_, nullptr))
+        borrower->GiveBackFrame();
+    if (!picture_)
+        return;
+    // New memory showing the same picture, as a real window would after the change.
+    const TPixelView old = picture_->View(0);
+    std::unique_ptr<TPixelBuffer> moved = TPixelBuffer::Make(old.Width, old.Height, old.Format);
+    if (!moved)
+        return;
+    const TPixelView to = moved->View(0);
+    for (int y = 0; y < old.Height; ++y)
+        std::memcpy(to.Row(y), old.Row(y), static_cast<std::size_t>(old.Pitch));
+    picture_ = std::move(moved);
+}
+
+TPixelView THeadlessWindow::LendFrame(int width, int height, const TPixelFormat& format,
+                                      TFrameBorrower& borrower)
+{
+    if (TFrameBorrower* old = std::exchange(borrower_, nullptr))
+        old->GiveBackFrame();
+    if (!created_ || !(format == format_))
+        return {};
+    if (!picture_ || picture_->Width() != width || picture_->Height() != height)
+        picture_ = TPixelBuffer::Make(width, height, format);
+    if (!picture_)
+        return {};
+    borrower_ = &borrower;
+    return picture_->View(0);
+}
+
+void THeadlessWindow::ReturnFrame(TFrameBorrower& borrower)
+{
+    if (borrower_ == &borrower)
+        borrower_ = nullptr;
+}
+
 bool THeadlessWindow::Present(const TPixelView& frame)
 {
     if (!created_)
         return false;
-    const std::size_t rowBytes =
-        static_cast<std::size_t>(frame.Width) * frame.Format.BytesPerPixel();
-    frame_.resize(rowBytes * frame.Height);
-    for (int y = 0; y < frame.Height; ++y)
-        std::memcpy(frame_.data() + rowBytes * y, frame.Row(y), rowBytes);
+    if (!borrower_ || frame.Bits != picture_->Bits()) {
+        // Another frame over the lent memory: the borrower moves out first.
+        if (TFrameBorrower* borrower = std::exchange(borrower_, nullptr))
+            borrower->GiveBackFrame();
+        if (!picture_ || picture_->Width() != frame.Width || picture_->Height() != frame.Height ||
+            !(picture_->View(0).Format == frame.Format))
+            picture_ = TPixelBuffer::Make(frame.Width, frame.Height, frame.Format);
+        if (!picture_)
+            return false;
+        const std::size_t rowBytes =
+            static_cast<std::size_t>(frame.Width) * frame.Format.BytesPerPixel();
+        const TPixelView to = picture_->View(0);
+        for (int y = 0; y < frame.Height; ++y)
+            std::memcpy(to.Row(y), frame.Row(y), rowBytes);
+    }
     frameWidth_ = frame.Width;
     frameHeight_ = frame.Height;
     ++presentCount_;
     return true;
+}
+
+TPixelView THeadlessWindow::Picture() const
+{
+    return picture_ ? picture_->View(0) : TPixelView{};
+}
+
+std::vector<std::uint8_t> THeadlessWindow::Frame() const
+{
+    std::vector<std::uint8_t> bytes;
+    if (!picture_ || presentCount_ == 0)
+        return bytes;
+    const TPixelView view = picture_->View(0);
+    const std::size_t rowBytes = static_cast<std::size_t>(view.Width) * view.Format.BytesPerPixel();
+    bytes.reserve(rowBytes * view.Height);
+    for (int y = 0; y < view.Height; ++y)
+        bytes.insert(bytes.end(), view.Row(y), view.Row(y) + rowBytes);
+    return bytes;
 }
 
 std::vector<std::uint8_t> THeadlessWindow::FrameRGB() const
@@ -69,9 +145,10 @@ std::vector<std::uint8_t> THeadlessWindow::FrameRGB() const
         const std::uint32_t max = mask >> shift;
         return static_cast<std::uint8_t>(((pixel & mask) >> shift) * 255 / max);
     };
+    const std::vector<std::uint8_t> frame = Frame();
     WithPixelIo(bpp, [&]<typename TIo>(TIo) {
-        for (std::size_t i = 0; i + bpp <= frame_.size(); i += bpp) {
-            const std::uint32_t pixel = TIo::Load(frame_.data() + i);
+        for (std::size_t i = 0; i + bpp <= frame.size(); i += bpp) {
+            const std::uint32_t pixel = TIo::Load(frame.data() + i);
             rgb.push_back(widen(pixel, format_.RMask));
             rgb.push_back(widen(pixel, format_.GMask));
             rgb.push_back(widen(pixel, format_.BMask));

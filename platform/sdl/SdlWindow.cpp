@@ -8,9 +8,13 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <cstring>
+#include <ctime>
 #include <iostream>
 #include <string>
+#include <utility>
 
 namespace {
 // Set by SIGINT and SIGTERM; the next PollEvent turns it into a close request, so the loop ends
@@ -98,6 +102,7 @@ void TSdlWindow::CreateWindow(const TWindowSettings& s)
                                    s.ClientHeight * scale_, flags));
     if (!window_)
         throw Exception(std::string("the window cannot be created: ") + SDL_GetError());
+    eventWait_.emplace(window_.get());
 }
 
 void TSdlWindow::ShowWindow()
@@ -116,6 +121,8 @@ void TSdlWindow::HideWindow()
 
 void TSdlWindow::DestroyWindow()
 {
+    GiveBack();
+    eventWait_.reset();
     wrapper_.reset();
     window_.reset();
 }
@@ -192,11 +199,25 @@ void TSdlWindow::WaitEvent()
     SDL_WaitEventTimeout(nullptr, 100);
 }
 
-bool TSdlWindow::WaitEventTimeout(int milliseconds)
+bool TSdlWindow::WaitEventFor(std::chrono::nanoseconds time)
 {
     if (stopRequested)
         return true;
-    return SDL_WaitEventTimeout(nullptr, milliseconds) != 0;
+    if (eventWait_ && eventWait_->Usable())
+        return eventWait_->WaitFor(time);
+    // SDL's own wait counts whole milliseconds and may wake one late: it stops a millisecond
+    // short, and the last stretch is a plain sleep.
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(time).count();
+    if (ms >= 2)
+        return SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<long long>(ms - 1, 1000))) !=
+               0;
+    if (SDL_PollEvent(nullptr))
+        return true;
+    if (time.count() > 0) {
+        const timespec rest{0, static_cast<long>(time.count())};
+        nanosleep(&rest, nullptr);
+    }
+    return false;
 }
 
 bool TSdlWindow::IsForeground() const
@@ -209,6 +230,8 @@ void TSdlWindow::ToggleFullscreen()
     if (!window_)
         return;
     const bool on = !fullscreen_;
+    // The picture changes size: whoever draws in its memory moves out while it is still there.
+    GiveBack();
     if (SDL_SetWindowFullscreen(window_.get(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
         fullscreen_ = on;
 }
@@ -239,10 +262,66 @@ bool TSdlWindow::PresentScaled(const TPixelView& frame, SDL_Surface& target)
     return SDL_UpdateWindowSurface(window_.get()) == 0;
 }
 
+void TSdlWindow::GiveBack()
+{
+    lent_ = nullptr;
+    if (TFrameBorrower* borrower = std::exchange(borrower_, nullptr))
+        borrower->GiveBackFrame();
+}
+
+TPixelView TSdlWindow::LendFrame(int width, int height, const TPixelFormat& format,
+                                 TFrameBorrower& borrower)
+{
+    GiveBack();
+    if (!window_ || scale_ != 1 || fullscreen_)
+        return {};
+    SDL_Surface* target = SDL_GetWindowSurface(window_.get());
+    if (!target || SDL_MUSTLOCK(target) || target->w != width || target->h != height ||
+        target->format->format != SDL_MasksToPixelFormatEnum(format.BitCount, format.RMask,
+                                                             format.GMask, format.BMask, 0))
+        return {};
+    borrower_ = &borrower;
+    lent_ = target->pixels;
+    return {static_cast<std::uint8_t*>(target->pixels), target->pitch, width, height, format, 0};
+}
+
+void TSdlWindow::ReturnFrame(TFrameBorrower& borrower)
+{
+    if (borrower_ == &borrower) {
+        borrower_ = nullptr;
+        lent_ = nullptr;
+    }
+}
+
 bool TSdlWindow::Present(const TPixelView& frame)
 {
     if (!window_)
         return false;
+    if (borrower_ && frame.Bits == lent_) {
+        // Drawn in the picture itself: only the update is left. SDL refuses it once the picture
+        // has changed size; its memory then goes at the next SDL_GetWindowSurface, so the frame
+        // is kept and the borrower moves out first.
+        if (SDL_UpdateWindowSurface(window_.get()) == 0)
+            return true;
+        const std::size_t rowBytes =
+            static_cast<std::size_t>(frame.Width) * frame.Format.BytesPerPixel();
+        kept_.resize(rowBytes * static_cast<std::size_t>(frame.Height));
+        for (int y = 0; y < frame.Height; ++y)
+            std::memcpy(kept_.data() + rowBytes * static_cast<std::size_t>(y), frame.Row(y),
+                        rowBytes);
+        GiveBack();
+        TPixelView kept = frame;
+        kept.Bits = kept_.data();
+        kept.Pitch = static_cast<int>(rowBytes);
+        return PresentCopy(kept);
+    }
+    // Another frame over the lent memory: the borrower moves out first.
+    GiveBack();
+    return PresentCopy(frame);
+}
+
+bool TSdlWindow::PresentCopy(const TPixelView& frame)
+{
     SDL_Surface* target = SDL_GetWindowSurface(window_.get());
     if (!target)
         return false;

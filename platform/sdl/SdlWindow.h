@@ -1,9 +1,13 @@
 #pragma once
 
 #include "platform/WindowBackend.h"
+#include "platform/sdl/EventWait.h"
 
 #include <csignal>
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
 
 struct SDL_Window;
 struct SDL_Surface;
@@ -12,7 +16,9 @@ union SDL_Event;
 // The real window on SDL's video subsystem. Construction fails with a clear message when no
 // display can be reached. While it exists, SIGINT and SIGTERM arrive as a close request.
 //
-// The picture: with scale 1 and no fullscreen the frame is copied 1:1 as it always was. Else the
+// The picture: with scale 1 and no fullscreen the frame is shown 1:1, and the window lends the
+// memory of its picture (SDL's window surface, shared with the X server) so that a frame drawn
+// there is shown without a copy. Else the
 // window is `scale` times the client size and shows the frame pixel-doubled; fullscreen (on
 // desktop resolution) shows it at the largest whole scale that fits, centred on black. Alt+Enter
 // and F11 switch fullscreen on and off.
@@ -29,9 +35,12 @@ public:
     bool WindowCreated() const override { return window_ != nullptr; }
     bool PollEvent(TWindowEvent& event) override;
     void WaitEvent() override;
-    bool WaitEventTimeout(int milliseconds) override;
+    bool WaitEventFor(std::chrono::nanoseconds time) override;
     bool IsForeground() const override;
     bool Present(const TPixelView& frame) override;
+    TPixelView LendFrame(int width, int height, const TPixelFormat& format,
+                         TFrameBorrower& borrower) override;
+    void ReturnFrame(TFrameBorrower& borrower) override;
     void ShowError(std::string_view caption, std::string_view text) override;
 
 private:
@@ -45,6 +54,8 @@ private:
     bool Translate(const SDL_Event& event, TWindowEvent& out);
     void ToggleFullscreen();
     bool PresentScaled(const TPixelView& frame, SDL_Surface& target);
+    bool PresentCopy(const TPixelView& frame);
+    void GiveBack();
 
     TPixelFormat desktop_;
     int scale_ = 1;
@@ -55,6 +66,12 @@ private:
     struct sigaction oldInt_ {
     }, oldTerm_{};
     std::unique_ptr<SDL_Window, DestroySdlWindow> window_;
+    std::optional<TEventWait> eventWait_;
     // A surface over the last presented frame's pixels (it does not own them).
     std::unique_ptr<SDL_Surface, FreeSdlSurface> wrapper_;
+    // Who draws in the window surface's memory, and where that memory is.
+    TFrameBorrower* borrower_ = nullptr;
+    const void* lent_ = nullptr;
+    // A frame kept while the memory it was drawn in goes away.
+    std::vector<std::uint8_t> kept_;
 };

@@ -2,7 +2,7 @@
 
 #include "platform/WindowBackend.h"
 
-#include <cerrno>
+#include <chrono>
 #include <ctime>
 
 namespace {
@@ -32,17 +32,9 @@ void TSystemClock::WaitUntil(std::uint32_t due, TWindowBackend& window)
             static_cast<std::int32_t>(due - static_cast<std::uint32_t>(elapsed / NsPerMs));
         if (left <= 0)
             return;
-        // The event wait counts whole milliseconds and may wake one late: it ends at least a
-        // millisecond early, and the rest is one sleep to the start of the due millisecond.
-        if (left >= 3) {
-            if (window.WaitEventTimeout(left - 2))
-                return;
-            continue;
-        }
-        const std::int64_t wake = origin_ + (elapsed / NsPerMs + left) * NsPerMs;
-        const timespec at{static_cast<time_t>(wake / 1'000'000'000),
-                          static_cast<long>(wake % 1'000'000'000)};
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
-        }
+        // The start of the due millisecond is known to the nanosecond on our own origin.
+        const std::int64_t wake = (elapsed / NsPerMs + left) * NsPerMs;
+        if (window.WaitEventFor(std::chrono::nanoseconds(wake - elapsed)))
+            return;
     }
 }

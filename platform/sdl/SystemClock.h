@@ -10,8 +10,8 @@ class TSystemClock final : public TClock {
 public:
     TSystemClock();
     std::uint32_t Milliseconds() override;
-    // Waits on the window's events until shortly before `due`, then sleeps to the exact start of
-    // that millisecond: the tick starts on time without the loop polling for it.
+    // Waits on the window's events until the exact start of the `due` millisecond: the tick
+    // starts on time without the loop polling for it.
     void WaitUntil(std::uint32_t due, TWindowBackend& window) override;
 
 private:

@@ -107,12 +107,38 @@ common = Counter(px(x, y) for y in range(32, 992, 8) for x in range(0, W, 8)).mo
 assert common == bytes([87, 111, 160]), f"the most common colour is {common}, not the sky"
 print("fullscreen: 1280 x 960 at scale 2 between black bands")
 PY
+# The game keeps flying through each switch: back at scale 1 the frame is drawn straight into the
+# window's picture again, and fullscreen once more shows it scaled.
+shows_sky() { # $1 window or root, $2 WxH
+  import -window "$1" "$work/now.png"
+  sleep 0.3
+  import -window "$1" "$work/later.png"
+  convert "$work/now.png" -depth 8 rgb:"$work/now.rgb"
+  convert "$work/later.png" -depth 8 rgb:"$work/later.rgb"
+  python3 - "$work/now.rgb" "$2" "$work/later.rgb" <<'PY' || fail "after the switch to $2 the picture is not the game's"
+import sys
+from collections import Counter
+s = open(sys.argv[1], "rb").read()
+assert s != open(sys.argv[3], "rb").read(), "the picture stands still"
+W, H = map(int, sys.argv[2].split("x"))
+assert len(s) == W * H * 3, len(s)
+px = lambda x, y: s[(y * W + x) * 3:(y * W + x) * 3 + 3]
+colours = Counter(px(x, y) for y in range(H // 8, H - H // 8, 4) for x in range(0, W, 4))
+common, share = colours.most_common(1)[0]
+assert common == bytes([87, 111, 160]), f"the most common colour is {common}, not the sky"
+assert len(colours) > 20, f"only {len(colours)} colours: no landscape"
+PY
+}
 xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
 xdotool key alt+Return
 wait_size "$wid" 640x480
+sleep 0.5
+shows_sky "$wid" 640x480
 xdotool key F11
 wait_size "$wid" 1280x1024
-echo "Alt+Enter and F11 switch fullscreen off and on"
+sleep 0.5
+shows_sky root 1280x1024
+echo "Alt+Enter and F11 switch fullscreen off and on, the game showing throughout"
 xdotool key Escape
 wait $pid || fail "exit code after Escape"
 # Nothing of this test outlives it: the window manager ends before the X server does.

@@ -28,7 +28,7 @@ public:
     bool WindowCreated() const override { return false; }
     bool PollEvent(TWindowEvent& event) override { return Inner.PollEvent(event); }
     void WaitEvent() override { Inner.WaitEvent(); }
-    bool WaitEventTimeout(int ms) override { return Inner.WaitEventTimeout(ms); }
+    bool WaitEventFor(std::chrono::nanoseconds t) override { return Inner.WaitEventFor(t); }
     bool IsForeground() const override { return Inner.IsForeground(); }
     bool Present(const TPixelView& frame) override { return Inner.Present(frame); }
     void ShowError(std::string_view caption, std::string_view text) override

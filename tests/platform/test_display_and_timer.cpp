@@ -212,7 +212,7 @@ public:
     bool WindowCreated() const override { return Inner.WindowCreated(); }
     bool PollEvent(TWindowEvent& event) override { return Inner.PollEvent(event); }
     void WaitEvent() override { ++EventWaits; }
-    bool WaitEventTimeout(int) override { return false; }
+    bool WaitEventFor(std::chrono::nanoseconds) override { return false; }
     bool IsForeground() const override { return true; }
     bool Present(const TPixelView& frame) override { return Inner.Present(frame); }
     void ShowError(std::string_view c, std::string_view t) override { Inner.ShowError(c, t); }
