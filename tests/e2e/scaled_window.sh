@@ -3,6 +3,7 @@
 # - --scale 2 opens a 1280 x 960 window that is the frame doubled pixel for pixel: the game is
 #   stopped by giving another window the focus, and the picture on screen then equals the
 #   replay's frame of the recorded flight at the last tick, each pixel a 2 x 2 block;
+# - at scale 1 the game goes on showing while its window is resized and back;
 # - under a window manager, --fullscreen covers the screen with the frame at scale 2 centred on
 #   black, Alt+Enter goes back to the 640 x 480 window and F11 to fullscreen again.
 set -euo pipefail
@@ -28,6 +29,28 @@ wait_size() { # $1 window, $2 WxH
     sleep 0.1
   done
   fail "window is $(size_of "$1"), not $2"
+}
+# The game keeps flying: the picture in window or root $1 (of size $2) is the game's, the sky
+# its most common colour, and it changes.
+shows_sky() { # $1 window or root, $2 WxH
+  import -window "$1" "$work/now.png"
+  sleep 0.3
+  import -window "$1" "$work/later.png"
+  convert "$work/now.png" -depth 8 rgb:"$work/now.rgb"
+  convert "$work/later.png" -depth 8 rgb:"$work/later.rgb"
+  python3 - "$work/now.rgb" "$2" "$work/later.rgb" <<'PY' || fail "after the switch to $2 the picture is not the game's"
+import sys
+from collections import Counter
+s = open(sys.argv[1], "rb").read()
+assert s != open(sys.argv[3], "rb").read(), "the picture stands still"
+W, H = map(int, sys.argv[2].split("x"))
+assert len(s) == W * H * 3, len(s)
+px = lambda x, y: s[(y * W + x) * 3:(y * W + x) * 3 + 3]
+colours = Counter(px(x, y) for y in range(H // 8, H - H // 8, 4) for x in range(0, W, 4))
+common, share = colours.most_common(1)[0]
+assert common == bytes([87, 111, 160]), f"the most common colour is {common}, not the sky"
+assert len(colours) > 20, f"only {len(colours)} colours: no landscape"
+PY
 }
 
 # --- scale 2, compared with the replay ---
@@ -79,6 +102,27 @@ assert bad == 0, f"{bad} rows differ"
 print("scale 2: the window is the replay's last frame doubled")
 PY
 
+# --- scale 1: the window's picture changes size under the game and back ---
+# At scale 1 the game draws in the memory of the window's picture; a resize takes that memory
+# away, and the game must go on showing (copied) and move back in at 640 x 480.
+"$game" & pid=$!
+pids+=($pid)
+wid=$(find_window)
+wait_size "$wid" 640x480
+xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+sleep 0.5
+xdotool windowsize "$wid" 700 500
+wait_size "$wid" 700x500
+sleep 0.5
+shows_sky "$wid" 700x500
+xdotool windowsize "$wid" 640 480
+wait_size "$wid" 640x480
+sleep 0.5
+shows_sky "$wid" 640x480
+kill -TERM $pid
+wait $pid || fail "the resized game did not end with exit code 0"
+echo "scale 1: the game shows through a change of the window's size and back"
+
 # --- fullscreen under a window manager ---
 openbox >/dev/null 2>&1 & wm=$!
 pids+=($wm)
@@ -109,26 +153,6 @@ print("fullscreen: 1280 x 960 at scale 2 between black bands")
 PY
 # The game keeps flying through each switch: back at scale 1 the frame is drawn straight into the
 # window's picture again, and fullscreen once more shows it scaled.
-shows_sky() { # $1 window or root, $2 WxH
-  import -window "$1" "$work/now.png"
-  sleep 0.3
-  import -window "$1" "$work/later.png"
-  convert "$work/now.png" -depth 8 rgb:"$work/now.rgb"
-  convert "$work/later.png" -depth 8 rgb:"$work/later.rgb"
-  python3 - "$work/now.rgb" "$2" "$work/later.rgb" <<'PY' || fail "after the switch to $2 the picture is not the game's"
-import sys
-from collections import Counter
-s = open(sys.argv[1], "rb").read()
-assert s != open(sys.argv[3], "rb").read(), "the picture stands still"
-W, H = map(int, sys.argv[2].split("x"))
-assert len(s) == W * H * 3, len(s)
-px = lambda x, y: s[(y * W + x) * 3:(y * W + x) * 3 + 3]
-colours = Counter(px(x, y) for y in range(H // 8, H - H // 8, 4) for x in range(0, W, 4))
-common, share = colours.most_common(1)[0]
-assert common == bytes([87, 111, 160]), f"the most common colour is {common}, not the sky"
-assert len(colours) > 20, f"only {len(colours)} colours: no landscape"
-PY
-}
 xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
 xdotool key alt+Return
 wait_size "$wid" 640x480
