@@ -104,7 +104,6 @@ std::unique_ptr<TPixelBuffer> TPixelBuffer::Make(int width, int height, const TP
     buffer->width_ = width;
     buffer->height_ = height;
     buffer->pitch_ = buffer->homePitch_ = static_cast<int>(pitch);
-    buffer->rowBytes_ = width * layout->Bytes;
     buffer->format_ = format;
     buffer->palette_ = layout->Palette;
     const auto channel = [](std::uint32_t mask) {
@@ -130,32 +129,37 @@ TPixelView TPixelBuffer::View(std::uint32_t colorKey) const
     return {bits_, pitch_, width_, height_, format_, colorKey};
 }
 
-void TPixelBuffer::CopyRowsTo(std::uint8_t* bits, int pitch) const
+void CopyRows(const TPixelView& from, const TPixelView& to)
 {
-    for (int y = 0; y < height_; ++y)
-        std::memcpy(bits + static_cast<std::ptrdiff_t>(y) * pitch,
-                    bits_ + static_cast<std::ptrdiff_t>(y) * pitch_,
-                    static_cast<std::size_t>(rowBytes_));
+    const auto rowBytes = static_cast<std::size_t>(from.Width) * from.Format.BytesPerPixel();
+    for (int y = 0; y < from.Height; ++y)
+        std::memcpy(to.Row(y), from.Row(y), rowBytes);
+}
+
+void TPixelBuffer::MoveRowsTo(std::uint8_t* bits, int pitch)
+{
+    TPixelView to = View(0);
+    to.Bits = bits;
+    to.Pitch = pitch;
+    CopyRows(View(0), to);
+    bits_ = bits;
+    pitch_ = pitch;
 }
 
 bool TPixelBuffer::MoveTo(std::uint8_t* bits, int pitch)
 {
-    if (!bits || pitch < rowBytes_ || reinterpret_cast<std::uintptr_t>(bits) % Alignment != 0)
+    if (!bits || pitch < width_ * format_.BytesPerPixel() ||
+        reinterpret_cast<std::uintptr_t>(bits) % Alignment != 0)
         return false;
     if (bits != bits_)
-        CopyRowsTo(bits, pitch);
-    bits_ = bits;
-    pitch_ = pitch;
+        MoveRowsTo(bits, pitch);
     return true;
 }
 
 void TPixelBuffer::MoveHome()
 {
-    if (AtHome())
-        return;
-    CopyRowsTo(home_.get(), homePitch_);
-    bits_ = home_.get();
-    pitch_ = homePitch_;
+    if (!AtHome())
+        MoveRowsTo(home_.get(), homePitch_);
 }
 
 std::uint32_t TPixelBuffer::MapRGB(std::uint8_t r, std::uint8_t g, std::uint8_t b) const

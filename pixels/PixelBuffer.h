@@ -13,6 +13,10 @@
 // The layouts held are the usual desktop ones: 16 bits as 5-6-5 or 5-5-5 (either channel
 // order), 24 and 32 bits as 8-8-8 (either order, and the two 32-bit layouts with the padding
 // byte first), and 12-bit 4-4-4. Masks left 0 stand for the first layout of their depth.
+// Copies the rows of one view into another of the same size and depth; the bytes past each row
+// (a wider pitch) are left alone.
+void CopyRows(const TPixelView& from, const TPixelView& to);
+
 class TPixelBuffer {
 public:
     // Nothing for a size that is not positive or too large, a layout not held, or no memory.
@@ -61,7 +65,7 @@ private:
 
     TPixelBuffer() = default;
 
-    int width_ = 0, height_ = 0, pitch_ = 0, rowBytes_ = 0;
+    int width_ = 0, height_ = 0, pitch_ = 0;
     TPixelFormat format_;
     bool palette_ = false;
     TChannelBits red_, green_, blue_;
@@ -69,5 +73,5 @@ private:
     std::unique_ptr<std::uint8_t, TFreeAligned> home_;
     int homePitch_ = 0;
     std::uint8_t* bits_ = nullptr; // home_ or lent memory
-    void CopyRowsTo(std::uint8_t* bits, int pitch) const;
+    void MoveRowsTo(std::uint8_t* bits, int pitch);
 };

@@ -3,7 +3,6 @@
 #include "core/Exception.h"
 #include "pixels/PixelIo.h"
 
-#include <cstring>
 #include <iostream>
 #include <utility>
 
@@ -44,16 +43,20 @@ bool THeadlessWindow::PollEvent(TWindowEvent& event)
 void THeadlessWindow::DestroyWindow()
 {
     // What was shown stays readable; only the loan ends.
-    if (TFrameBorrower* borrower = std::exchange(borrower_, nullptr))
-        borrower->GiveBackFrame();
+    GiveBack();
     created_ = false;
     visible_ = false;
 }
 
-void THeadlessWindow::ReplacePicture()
+void THeadlessWindow::GiveBack()
 {
     if (TFrameBorrower* borrower = std::exchange(borrower_, nullptr))
         borrower->GiveBackFrame();
+}
+
+void THeadlessWindow::ReplacePicture()
+{
+    GiveBack();
     if (!picture_)
         return;
     // New memory showing the same picture, as a real window would after the change.
@@ -61,17 +64,14 @@ void THeadlessWindow::ReplacePicture()
     std::unique_ptr<TPixelBuffer> moved = TPixelBuffer::Make(old.Width, old.Height, old.Format);
     if (!moved)
         return;
-    const TPixelView to = moved->View(0);
-    for (int y = 0; y < old.Height; ++y)
-        std::memcpy(to.Row(y), old.Row(y), static_cast<std::size_t>(old.Pitch));
+    CopyRows(old, moved->View(0));
     picture_ = std::move(moved);
 }
 
 TPixelView THeadlessWindow::LendFrame(int width, int height, const TPixelFormat& format,
                                       TFrameBorrower& borrower)
 {
-    if (TFrameBorrower* old = std::exchange(borrower_, nullptr))
-        old->GiveBackFrame();
+    GiveBack();
     if (!created_ || !(format == format_))
         return {};
     if (!picture_ || picture_->Width() != width || picture_->Height() != height)
@@ -94,18 +94,13 @@ bool THeadlessWindow::Present(const TPixelView& frame)
         return false;
     if (!borrower_ || frame.Bits != picture_->Bits()) {
         // Another frame over the lent memory: the borrower moves out first.
-        if (TFrameBorrower* borrower = std::exchange(borrower_, nullptr))
-            borrower->GiveBackFrame();
+        GiveBack();
         if (!picture_ || picture_->Width() != frame.Width || picture_->Height() != frame.Height ||
             !(picture_->View(0).Format == frame.Format))
             picture_ = TPixelBuffer::Make(frame.Width, frame.Height, frame.Format);
         if (!picture_)
             return false;
-        const std::size_t rowBytes =
-            static_cast<std::size_t>(frame.Width) * frame.Format.BytesPerPixel();
-        const TPixelView to = picture_->View(0);
-        for (int y = 0; y < frame.Height; ++y)
-            std::memcpy(to.Row(y), frame.Row(y), rowBytes);
+        CopyRows(frame, picture_->View(0));
     }
     frameWidth_ = frame.Width;
     frameHeight_ = frame.Height;
@@ -124,10 +119,11 @@ std::vector<std::uint8_t> THeadlessWindow::Frame() const
     if (!picture_ || presentCount_ == 0)
         return bytes;
     const TPixelView view = picture_->View(0);
-    const std::size_t rowBytes = static_cast<std::size_t>(view.Width) * view.Format.BytesPerPixel();
-    bytes.reserve(rowBytes * view.Height);
-    for (int y = 0; y < view.Height; ++y)
-        bytes.insert(bytes.end(), view.Row(y), view.Row(y) + rowBytes);
+    TPixelView packed = view;
+    packed.Pitch = view.Width * view.Format.BytesPerPixel();
+    bytes.resize(static_cast<std::size_t>(packed.Pitch) * static_cast<std::size_t>(view.Height));
+    packed.Bits = bytes.data();
+    CopyRows(view, packed);
     return bytes;
 }
 

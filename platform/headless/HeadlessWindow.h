@@ -58,6 +58,8 @@ public:
     const std::vector<std::string>& Errors() const { return errors_; }
 
 private:
+    void GiveBack();
+
     TPixelFormat format_;
     TWindowSettings settings_;
     bool created_ = false, visible_ = false, foreground_ = true;

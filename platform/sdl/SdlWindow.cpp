@@ -1,6 +1,7 @@
 #include "platform/sdl/SdlWindow.h"
 
 #include "core/Exception.h"
+#include "pixels/PixelBuffer.h"
 #include "platform/InputBackend.h"
 #include "platform/sdl/ScaledPicture.h"
 #include "platform/sdl/SdlKeyMap.h"
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <cstring>
 #include <ctime>
 #include <iostream>
 #include <string>
@@ -37,6 +37,10 @@ TPixelFormat FormatFromSdl(Uint32 sdlFormat)
     if (bpp == 24 && SDL_BYTESPERPIXEL(sdlFormat) == 4)
         bpp = 32;
     return {bpp, r, g, b};
+}
+Uint32 SdlFormatOf(const TPixelFormat& format)
+{
+    return SDL_MasksToPixelFormatEnum(format.BitCount, format.RMask, format.GMask, format.BMask, 0);
 }
 } // namespace
 
@@ -277,8 +281,7 @@ TPixelView TSdlWindow::LendFrame(int width, int height, const TPixelFormat& form
         return {};
     SDL_Surface* target = SDL_GetWindowSurface(window_.get());
     if (!target || SDL_MUSTLOCK(target) || target->w != width || target->h != height ||
-        target->format->format != SDL_MasksToPixelFormatEnum(format.BitCount, format.RMask,
-                                                             format.GMask, format.BMask, 0))
+        target->format->format != SdlFormatOf(format))
         return {};
     borrower_ = &borrower;
     lent_ = target->pixels;
@@ -303,16 +306,12 @@ bool TSdlWindow::Present(const TPixelView& frame)
         // is kept and the borrower moves out first.
         if (SDL_UpdateWindowSurface(window_.get()) == 0)
             return true;
-        const std::size_t rowBytes =
-            static_cast<std::size_t>(frame.Width) * frame.Format.BytesPerPixel();
-        kept_.resize(rowBytes * static_cast<std::size_t>(frame.Height));
-        for (int y = 0; y < frame.Height; ++y)
-            std::memcpy(kept_.data() + rowBytes * static_cast<std::size_t>(y), frame.Row(y),
-                        rowBytes);
-        GiveBack();
         TPixelView kept = frame;
+        kept.Pitch = frame.Width * frame.Format.BytesPerPixel();
+        kept_.resize(static_cast<std::size_t>(kept.Pitch) * static_cast<std::size_t>(frame.Height));
         kept.Bits = kept_.data();
-        kept.Pitch = static_cast<int>(rowBytes);
+        CopyRows(frame, kept);
+        GiveBack();
         return PresentCopy(kept);
     }
     // Another frame over the lent memory: the borrower moves out first.
@@ -325,12 +324,9 @@ bool TSdlWindow::PresentCopy(const TPixelView& frame)
     SDL_Surface* target = SDL_GetWindowSurface(window_.get());
     if (!target)
         return false;
-    const Uint32 frameFormat = SDL_MasksToPixelFormatEnum(
-        frame.Format.BitCount, frame.Format.RMask, frame.Format.GMask, frame.Format.BMask, 0);
-    if ((scale_ > 1 || fullscreen_) && target->format->format == frameFormat)
+    const Uint32 fmt = SdlFormatOf(frame.Format);
+    if ((scale_ > 1 || fullscreen_) && target->format->format == fmt)
         return PresentScaled(frame, *target);
-    const Uint32 fmt = SDL_MasksToPixelFormatEnum(frame.Format.BitCount, frame.Format.RMask,
-                                                  frame.Format.GMask, frame.Format.BMask, 0);
     const SDL_Surface* wrapper = wrapper_.get();
     if (!wrapper || wrapper->pixels != frame.Bits || wrapper->w != frame.Width ||
         wrapper->h != frame.Height || wrapper->pitch != frame.Pitch ||
