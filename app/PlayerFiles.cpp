@@ -79,8 +79,7 @@ TPlayerFiles LoadPlayerFiles(const std::string& configFile, const TEnvironment& 
 }
 
 std::optional<std::string> ReadControllerMappings(const TPlayerFiles& files,
-                                                  const TEnvironment& env,
-                                                  std::ostream& messages)
+                                                  const TEnvironment& env, std::ostream& messages)
 {
     std::string path = files.Settings.ControllerMappings;
     if (path.empty())

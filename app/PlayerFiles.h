@@ -40,8 +40,7 @@ TPlayerFiles LoadPlayerFiles(const std::string& configFile, const TEnvironment& 
 // The controller mappings file the settings name: a path starting with ~/ is in the home, a
 // relative one beside the settings file. Nothing (and a message) when it cannot be read.
 std::optional<std::string> ReadControllerMappings(const TPlayerFiles& files,
-                                                  const TEnvironment& env,
-                                                  std::ostream& messages);
+                                                  const TEnvironment& env, std::ostream& messages);
 
 // Keeps the window's state in the state file, rewritten whole whenever it changes.
 class TWindowMemory {

@@ -38,8 +38,8 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> args)
                 name = name.substr(0, eq);
             }
         }
-        const bool wantsValue = name == "--scale" || name == "--record" || name == "--trace" ||
-                                name == "--config";
+        const bool wantsValue =
+            name == "--scale" || name == "--record" || name == "--trace" || name == "--config";
         if (!wantsValue && inlineValue)
             return Failed("option " + std::string(name) + " takes no value");
         std::string_view value;

@@ -1,7 +1,6 @@
 #include "game/RememberedState.h"
 
-TRememberedState ReadRememberedState(std::string_view text,
-                                     std::vector<TSettingsProblem>& problems)
+TRememberedState ReadRememberedState(std::string_view text, std::vector<TSettingsProblem>& problems)
 {
     TRememberedState state;
     for (const TSettingLine& line : ReadSettingLines(text, problems)) {

@@ -195,10 +195,9 @@ private:
                                   : axis(SDL_CONTROLLER_AXIS_LEFTX);
         reading.Y =
             up != down ? (up ? JoystickAxisMin : JoystickAxisMax) : axis(SDL_CONTROLLER_AXIS_LEFTY);
-        reading.POV = POVFromHat(static_cast<std::uint8_t>((up ? SDL_HAT_UP : 0) |
-                                                           (right ? SDL_HAT_RIGHT : 0) |
-                                                           (down ? SDL_HAT_DOWN : 0) |
-                                                           (left ? SDL_HAT_LEFT : 0)));
+        reading.POV = POVFromHat(
+            static_cast<std::uint8_t>((up ? SDL_HAT_UP : 0) | (right ? SDL_HAT_RIGHT : 0) |
+                                      (down ? SDL_HAT_DOWN : 0) | (left ? SDL_HAT_LEFT : 0)));
         if (held(SDL_CONTROLLER_BUTTON_A))
             reading.Buttons = 1;
         pad_->SpeedDown = held(SDL_CONTROLLER_BUTTON_LEFTSHOULDER) ||
