@@ -60,6 +60,7 @@ int main(int argc, char** argv)
     // start.Fit is the fit mode the settings ask for; the window keeps its own until it takes one.
     const TStartSettings start = ChooseStartSettings(options, files.Settings, files.Remembered);
     const TSdlKeyBindings keys(files.Settings.Keys);
+    TWindowMemory memory(files.StatePath, files.Remembered, std::cerr);
 
     std::unique_ptr<TSdlWindow> window;
     try {
@@ -69,7 +70,6 @@ int main(int argc, char** argv)
         return 1;
     }
     window->SetKeyBindings(keys);
-    TWindowMemory memory(files.StatePath, files.Remembered, std::cerr);
     memory.Remember({start.Scale, start.Fullscreen});
     window->FullscreenChanged = [&](bool on) { memory.Remember({start.Scale, on}); };
     TSystemClock clock;

@@ -5,7 +5,8 @@
 #   recording holds Space for F and replays to the same trace without the settings file;
 # - the window remembered: --scale 2 comes back at the next start without options, the command
 #   line wins over it, and under a window manager fullscreen switched on with F11 comes back too;
-# - a state file cut short: one message, and the game starts with what could be read.
+# - a state file cut short, a mappings file without mappings, a missing one: one message each,
+#   and the game starts.
 set -euo pipefail
 . "$(dirname "$0")/game_window.sh"
 game=$1 replay=$2
@@ -120,5 +121,21 @@ wait_end $pid
 [ "$(cat "$work/stderr")" = "volantis: $state:2: cannot read 'fullscr': it is not name = value" ] ||
   fail "standard error was: $(cat "$work/stderr")"
 echo "a state file cut short: told, and the rest applies"
+
+# --- controller mappings that are not ---
+printf 'controller-mappings = pads.txt\n' >"$conf"
+printf 'not a mapping\n' >"$(dirname "$conf")/pads.txt"
+start
+xdotool key Escape
+wait_end $pid
+[ "$(cat "$work/stderr")" = "volantis: pads.txt: no controller mapping for this system in it" ] ||
+  fail "standard error was: $(cat "$work/stderr")"
+printf 'controller-mappings = none.txt\n' >"$conf"
+start
+xdotool key Escape
+wait_end $pid
+expected="volantis: $(dirname "$conf")/none.txt: cannot read it: No such file or directory; no controller mappings added"
+[ "$(cat "$work/stderr")" = "$expected" ] || fail "standard error was: $(cat "$work/stderr")"
+echo "controller mappings that cannot be used: told, and the game starts"
 kill -TERM $wm
 wait $wm || true

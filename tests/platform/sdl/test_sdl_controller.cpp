@@ -289,3 +289,35 @@ TEST(SdlController, PluggedInLaterPulledWhileHeldAndTheNextTakesOver)
     ASSERT_EQ(r.Result, TSourceRead::Ok);
     EXPECT_EQ(r.Reading.X, JoystickAxisMin);
 }
+
+TEST(SdlController, MappingFromTheEnvironment)
+{
+    char guid[33] = {};
+    {
+        TControllerSubsystem sdl;
+        TVirtualPad stick(SDL_JOYSTICK_TYPE_FLIGHT_STICK, 3, 4, 1);
+        SDL_JoystickGetGUIDString(stick.Guid(), guid, sizeof guid);
+        ASSERT_FALSE(SDL_IsGameController(0));
+    }
+    // SDL reads the variable when its controller subsystem starts.
+    ASSERT_EQ(setenv("SDL_GAMECONTROLLERCONFIG",
+                     (std::string(guid) + ",Stick From The Environment,a:b1,leftx:a2,").c_str(), 1),
+              0);
+    {
+        TControllerSubsystem sdl;
+        TVirtualPad stick(SDL_JOYSTICK_TYPE_FLIGHT_STICK, 3, 4, 1);
+        EXPECT_TRUE(SDL_IsGameController(0));
+        TSdlInput input(GameKeys());
+        auto source = input.OpenJoystick(0, true);
+        auto keyboard = input.OpenKeyboard(true);
+        stick.Axis(0, 1000);
+        stick.Axis(2, -20000);
+        stick.Button(0, true);
+        stick.Button(1, true);
+        const TRead r = ReadBoth(*source, *keyboard);
+        ASSERT_EQ(r.Result, TSourceRead::Ok);
+        EXPECT_EQ(r.Reading.X, -20000);
+        EXPECT_EQ(r.Reading.Buttons, 1u);
+    }
+    unsetenv("SDL_GAMECONTROLLERCONFIG");
+}
