@@ -76,6 +76,14 @@ void TSdlKeyBindings::KeyFlags(const std::uint8_t* state, int count,
 
 std::uint8_t TSdlKeyBindings::EventKey(int scancode, int keycode, bool alt) const
 {
+    // Of the key messages the game acts only on quitting: a key that also does something else
+    // must still quit.
+    const TActionKeys& quit = bindings_[ActionIndex(TKeyAction::Quit)];
+    for (const bool withAlt : {true, false})
+        for (const TBoundKey& bound : quit.Keys)
+            if (!quit.Codes.empty() && bound.Alt == withAlt && (alt || !withAlt) &&
+                Matches(bound, scancode, keycode))
+                return ReportedCode(quit, VirtualKeyFromKey(scancode, keycode));
     std::uint8_t code = alt ? BoundCode(scancode, keycode, true, nullptr) : 0;
     if (!code)
         code = BoundCode(scancode, keycode, false, nullptr);

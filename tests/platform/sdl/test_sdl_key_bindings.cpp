@@ -193,6 +193,15 @@ TEST(SdlKeyBindings, KeysOfBothActions)
     EXPECT_EQ(Down(none, {SDL_SCANCODE_SPACE, SDL_SCANCODE_Z}), std::vector<int>{});
 }
 
+TEST(SdlKeyBindings, AKeyThatAlsoQuitsQuits)
+{
+    const TSdlKeyBindings keys = Keys("fire = Q, Space\nquit = Q, Alt+Space");
+    EXPECT_EQ(Down(keys, {SDL_SCANCODE_Q}), (std::vector<int>{27, 32})); // held: both
+    EXPECT_EQ(keys.EventKey(SDL_SCANCODE_Q, 'q', false), 27);            // pressed: it quits
+    EXPECT_EQ(keys.EventKey(SDL_SCANCODE_SPACE, ' ', false), 32);
+    EXPECT_EQ(keys.EventKey(SDL_SCANCODE_SPACE, ' ', true), 27);
+}
+
 TEST(SdlKeyBindings, FullscreenKeys)
 {
     struct Case {
