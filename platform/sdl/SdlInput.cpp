@@ -152,7 +152,8 @@ public:
             return false;
         if (SDL_IsGameController(id_))
             controller_.reset(SDL_GameControllerOpen(id_));
-        else
+        // A controller whose mapping SDL cannot apply is still a joystick.
+        if (!controller_)
             joystick_.reset(SDL_JoystickOpen(id_));
         return Attached();
     }
