@@ -1,8 +1,10 @@
-// Volantis: the game on the real window, input, clock and sound. Without options it reads and
-// writes no files.
+// Volantis: the game on the real window, input, clock and sound. Besides what its options name
+// it reads the player's settings file and keeps the window's state in a file of its own.
+#include "app/PlayerFiles.h"
 #include "game/CommandLine.h"
 #include "game/GameRun.h"
 #include "game/InputRecording.h"
+#include "game/StartSettings.h"
 #include "game/Trace.h"
 #include "platform/Application.h"
 #include "platform/GlyphSource.h"
@@ -10,9 +12,11 @@
 #include "platform/fonts/GlyphCache.h"
 #include "platform/openal/OpenAlSoundBackend.h"
 #include "platform/sdl/SdlInput.h"
+#include "platform/sdl/SdlKeyMap.h"
 #include "platform/sdl/SdlWindow.h"
 #include "platform/sdl/SystemClock.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -51,15 +55,35 @@ int main(int argc, char** argv)
     if (trace.is_open())
         trace << TraceHeader() << '\n';
 
+    const TEnvironment env = [](const char* name) { return std::getenv(name); };
+    const TPlayerFiles files = LoadPlayerFiles(options.ConfigFile, env, KeyFromName, std::cerr);
+    // start.Fit is the fit mode the settings ask for; the window keeps its own until it takes one.
+    const TStartSettings start = ChooseStartSettings(options, files.Settings, files.Remembered);
+    const TSdlKeyBindings keys(files.Settings.Keys);
+    TWindowMemory memory(files.StatePath, files.Remembered, std::cerr);
+
     std::unique_ptr<TSdlWindow> window;
     try {
-        window = std::make_unique<TSdlWindow>(options.Scale, options.Fullscreen);
+        window = std::make_unique<TSdlWindow>(start.Scale, start.Fullscreen);
     } catch (const std::exception& e) {
         std::cerr << "volantis: " << e.what() << '\n';
         return 1;
     }
+    window->SetKeyBindings(keys);
+    memory.Remember({start.Scale, start.Fullscreen});
+    window->FullscreenChanged = [&](bool on) { memory.Remember({start.Scale, on}); };
     TSystemClock clock;
-    TSdlInput input;
+    TSdlInput input(keys);
+    if (const auto mappings = ReadControllerMappings(files, env, std::cerr)) {
+        std::string error;
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(mappings->data());
+        const int added = input.AddControllerMappings({bytes, mappings->size()}, error);
+        if (added <= 0)
+            std::cerr << "volantis: " << files.Settings.ControllerMappings << ": "
+                      << (added < 0 ? "cannot add controller mappings: " + error
+                                    : std::string("no controller mapping for this system in it"))
+                      << '\n';
+    }
     TRecordingInput recordingInput(input);
     TInputRecordWriter recordWriter(record);
     TPlatform platform;

@@ -38,7 +38,8 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> args)
                 name = name.substr(0, eq);
             }
         }
-        const bool wantsValue = name == "--scale" || name == "--record" || name == "--trace";
+        const bool wantsValue =
+            name == "--scale" || name == "--record" || name == "--trace" || name == "--config";
         if (!wantsValue && inlineValue)
             return Failed("option " + std::string(name) + " takes no value");
         std::string_view value;
@@ -58,14 +59,20 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> args)
             line.Action = TCommandLine::TAction::Version;
             return line;
         }
-        if (name == "--fullscreen") {
-            line.Fullscreen = true;
+        if (name == "--fullscreen" || name == "--windowed") {
+            line.Fullscreen = name == "--fullscreen";
+            line.FullscreenGiven = true;
+        } else if (name == "--config") {
+            if (value.empty())
+                return Failed("option --config needs a file name");
+            line.ConfigFile = value;
         } else if (name == "--scale") {
             const auto scale = ParseScale(value);
             if (!scale)
                 return Failed("--scale wants a whole number from 1 to 8, not '" +
                               std::string(value) + "'");
             line.Scale = *scale;
+            line.ScaleGiven = true;
         } else if (name == "--record" || name == "--trace") {
             if (value.empty())
                 return Failed("option " + std::string(name) + " needs a file name");
@@ -81,27 +88,44 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> args)
 
 std::string UsageText()
 {
-    return "usage: volantis [--scale N] [--fullscreen] [--record FILE] [--trace FILE]\n"
+    return "usage: volantis [--scale N] [--fullscreen | --windowed] [--config FILE]\n"
+           "                [--record FILE] [--trace FILE]\n"
            "       volantis --help | --version\n"
            "\n"
            "Options:\n"
            "  --scale N       open the window at N times 640 x 480 (N from 1 to 8), each pixel\n"
            "                  shown as an N x N block\n"
            "  --fullscreen    start in fullscreen, at the largest whole scale that fits\n"
+           "  --windowed      start in a window\n"
+           "  --config FILE   read the settings from FILE instead of the usual settings file\n"
            "  --record FILE   write the input of every tick to FILE, as volantis-replay --input\n"
            "                  reads it\n"
            "  --trace FILE    write one CSV row per tick to FILE, as volantis-replay --trace does\n"
            "  --help          show this text\n"
            "  --version       show the version\n"
            "\n"
-           "Keys:\n"
-           "  Left arrow, H, keypad 4     turn anticlockwise\n"
-           "  Right arrow, L, keypad 6    turn clockwise\n"
-           "  Space, Z                    fire\n"
-           "  keypad minus / keypad plus  lower / raise the speed\n"
-           "  Alt+Enter, F11              fullscreen on or off\n"
-           "  Escape                      quit\n"
-           "A joystick works too: the stick turns and button 1 fires.\n";
+           "Keys (the settings file can choose others):\n"
+           "  Left arrow, H, keypad 4           turn anticlockwise\n"
+           "  Right arrow, L, keypad 6          turn clockwise\n"
+           "  Space, Z                          fire\n"
+           "  keypad minus, Page Down, -        lower the speed\n"
+           "  keypad plus, Page Up, = or +      raise the speed\n"
+           "  Alt+Enter, F11                    fullscreen on or off\n"
+           "  Escape                            quit\n"
+           "\n"
+           "Game controllers (plugged in at any time):\n"
+           "  left stick, d-pad                 turn\n"
+           "  south button (A, cross)           fire\n"
+           "  left trigger, left shoulder       lower the speed\n"
+           "  right trigger, right shoulder     raise the speed\n"
+           "A joystick without a controller mapping: the stick turns and button 1 fires.\n"
+           "\n"
+           "Files:\n"
+           "  $XDG_CONFIG_HOME/volantis/volantis.conf   the settings (~/.config/... when unset);\n"
+           "                                            the game never writes it\n"
+           "  $XDG_STATE_HOME/volantis/state            fullscreen and scale as last left\n"
+           "                                            (~/.local/state/... when unset)\n"
+           "The command line wins over the settings file, which wins over the state file.\n";
 }
 
 std::string VersionText()

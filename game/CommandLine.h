@@ -11,6 +11,10 @@ struct TCommandLine {
     TAction Action = TAction::Play;
     int Scale = 1; // the window at Scale times 640 x 480
     bool Fullscreen = false;
+    // Whether the line named them (--scale; --fullscreen or --windowed): they then win over the
+    // settings file and the remembered window.
+    bool ScaleGiven = false, FullscreenGiven = false;
+    std::string ConfigFile; // empty: the settings file in its usual place
     std::string RecordFile; // empty: no recording
     std::string TraceFile;  // empty: no trace
     std::string Error;      // one line, for TAction::Error

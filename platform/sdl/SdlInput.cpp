@@ -1,29 +1,29 @@
 #include "platform/sdl/SdlInput.h"
 
-#include "platform/sdl/SdlKeyMap.h"
-
 #include <SDL.h>
 
 #include <algorithm>
+#include <climits>
+
+namespace {
+int LayoutKeycode(int scancode)
+{
+    return static_cast<int>(SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(scancode)));
+}
+} // namespace
 
 void KeyFlagsFromScancodes(const std::uint8_t* state, int count,
                            std::array<std::uint8_t, 256>& keyFlags,
                            const std::function<int(int)>& keycodeOf)
 {
-    keyFlags.fill(0);
-    for (int scancode = 0; state && scancode < count; ++scancode)
-        if (state[scancode])
-            if (const std::uint8_t vk = VirtualKeyFromKey(scancode, keycodeOf(scancode)))
-                keyFlags[vk] = 0x80;
-    AddGenericModifierKeys(keyFlags);
+    static const TSdlKeyBindings unbound;
+    unbound.KeyFlags(state, count, keyFlags, keycodeOf);
 }
 
 void KeyFlagsFromScancodes(const std::uint8_t* state, int count,
                            std::array<std::uint8_t, 256>& keyFlags)
 {
-    KeyFlagsFromScancodes(state, count, keyFlags, [](int scancode) {
-        return static_cast<int>(SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(scancode)));
-    });
+    KeyFlagsFromScancodes(state, count, keyFlags, LayoutKeycode);
 }
 
 std::uint32_t POVFromHat(std::uint8_t hat)
@@ -50,21 +50,23 @@ std::uint32_t POVFromHat(std::uint8_t hat)
     }
 }
 
-// The joystick subsystem stays up while the backend or any joystick source still uses it, so a
-// source never outlives the handles it reads.
+// The joystick and controller subsystems stay up while the backend or any joystick source still
+// uses them, so a source never outlives the handles it reads.
 class TSdlInput::TJoystickSubsystem {
 public:
     static std::shared_ptr<TJoystickSubsystem> Start()
     {
         // Our own foreground rule decides when sticks are read; SDL must not blank them first.
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-        if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0)
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
             return nullptr;
-        // Sticks are polled by their sources; their events would only pile up in the queue.
+        // Devices are polled by their sources, plugs and pulls included; events would only pile
+        // up in the queue.
         SDL_JoystickEventState(SDL_IGNORE);
+        SDL_GameControllerEventState(SDL_IGNORE);
         return std::shared_ptr<TJoystickSubsystem>(new TJoystickSubsystem);
     }
-    ~TJoystickSubsystem() { SDL_QuitSubSystem(SDL_INIT_JOYSTICK); }
+    ~TJoystickSubsystem() { SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER); }
     TJoystickSubsystem(const TJoystickSubsystem&) = delete;
     TJoystickSubsystem& operator=(const TJoystickSubsystem&) = delete;
 
@@ -75,40 +77,139 @@ private:
 namespace {
 class TSdlKeyboard final : public TKeyboardSource {
 public:
+    TSdlKeyboard(std::shared_ptr<const TSdlKeyBindings> keys,
+                 std::shared_ptr<const TSdlInput::TPadKeys> pad)
+        : keys_(std::move(keys)), pad_(std::move(pad)),
+          speedDown_(keys_->ActionCode(TKeyAction::SpeedDown)),
+          speedUp_(keys_->ActionCode(TKeyAction::SpeedUp))
+    {
+    }
+
     TSourceRead Read(std::array<std::uint8_t, 256>& keyFlags) override
     {
         int count = 0;
         const Uint8* state = SDL_GetKeyboardState(&count);
         if (!state)
             return TSourceRead::Failed;
-        KeyFlagsFromScancodes(state, count, keyFlags);
+        keys_->KeyFlags(state, count, keyFlags, LayoutKeycode);
+        // The controller's speed buttons act exactly as the speed keys held.
+        if (pad_->SpeedDown && speedDown_)
+            keyFlags[speedDown_] = 0x80;
+        if (pad_->SpeedUp && speedUp_)
+            keyFlags[speedUp_] = 0x80;
         return TSourceRead::Ok;
     }
     // SDL's key-state table is never lost; it follows the focused window by itself.
     bool Acquire() override { return true; }
     void SetAccessMode(const TAccessMode&) override {}
+
+private:
+    std::shared_ptr<const TSdlKeyBindings> keys_;
+    std::shared_ptr<const TSdlInput::TPadKeys> pad_;
+    std::uint8_t speedDown_, speedUp_;
 };
 
 struct CloseJoystick {
     void operator()(SDL_Joystick* joystick) const { SDL_JoystickClose(joystick); }
 };
-using TJoystickHandle = std::unique_ptr<SDL_Joystick, CloseJoystick>;
+struct CloseController {
+    void operator()(SDL_GameController* controller) const { SDL_GameControllerClose(controller); }
+};
 
-class TSdlJoystick final : public TJoystickSource {
+// The device at one position, opened anew whenever the last one went.
+class TSdlJoystickSlot final : public TJoystickSource {
 public:
-    // The subsystem is only kept alive here: it must outlive the handle.
-    TSdlJoystick(std::shared_ptr<void> subsystem, TJoystickHandle joystick, int id)
-        : subsystem_(std::move(subsystem)), joystick_(std::move(joystick)), id_(id)
+    // The subsystem is only kept alive here: it must outlive the handles.
+    TSdlJoystickSlot(std::shared_ptr<void> subsystem, std::shared_ptr<TSdlInput::TPadKeys> pad,
+                     int id)
+        : subsystem_(std::move(subsystem)), pad_(std::move(pad)), id_(id)
     {
     }
+    ~TSdlJoystickSlot() override { Release(); }
 
     TSourceRead Read(TJoystickReading& reading) override
     {
-        SDL_JoystickUpdate(); // also notices sticks plugged in or pulled
-        SDL_Joystick* stick = joystick_.get();
-        if (!stick || !SDL_JoystickGetAttached(stick))
+        SDL_GameControllerUpdate(); // the joysticks too; notices devices plugged in or pulled
+        if (!Attached()) {
+            Release();
             return TSourceRead::Lost;
+        }
         reading = TJoystickReading{};
+        if (controller_)
+            ReadController(reading);
+        else
+            ReadRaw(reading);
+        return TSourceRead::Ok;
+    }
+
+    // Whatever device is attached at our position now takes the place of one that went.
+    bool Acquire() override
+    {
+        if (Attached())
+            return true;
+        Release();
+        if (id_ >= SDL_NumJoysticks())
+            return false;
+        if (SDL_IsGameController(id_))
+            controller_.reset(SDL_GameControllerOpen(id_));
+        // A controller whose mapping SDL cannot apply is still a joystick.
+        if (!controller_)
+            joystick_.reset(SDL_JoystickOpen(id_));
+        return Attached();
+    }
+
+    void SetAccessMode(const TAccessMode&) override {}
+
+    // SDL has no self-centring switch: the setting is accepted and the stick keeps its own.
+    void SetAutoCenter(bool) override {}
+
+private:
+    bool Attached() const
+    {
+        if (controller_)
+            return SDL_GameControllerGetAttached(controller_.get());
+        return joystick_ && SDL_JoystickGetAttached(joystick_.get());
+    }
+
+    void Release()
+    {
+        controller_.reset();
+        joystick_.reset();
+        *pad_ = {};
+    }
+
+    void ReadController(TJoystickReading& reading)
+    {
+        SDL_GameController* pad = controller_.get();
+        const auto held = [pad](SDL_GameControllerButton b) {
+            return SDL_GameControllerGetButton(pad, b) != 0;
+        };
+        const auto axis = [pad](SDL_GameControllerAxis a) {
+            return static_cast<std::int32_t>(SDL_GameControllerGetAxis(pad, a));
+        };
+        const bool left = held(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+        const bool right = held(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+        const bool up = held(SDL_CONTROLLER_BUTTON_DPAD_UP);
+        const bool down = held(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+        // A d-pad direction is the stick at its end.
+        reading.X = left != right ? (left ? JoystickAxisMin : JoystickAxisMax)
+                                  : axis(SDL_CONTROLLER_AXIS_LEFTX);
+        reading.Y =
+            up != down ? (up ? JoystickAxisMin : JoystickAxisMax) : axis(SDL_CONTROLLER_AXIS_LEFTY);
+        reading.POV = POVFromHat(
+            static_cast<std::uint8_t>((up ? SDL_HAT_UP : 0) | (right ? SDL_HAT_RIGHT : 0) |
+                                      (down ? SDL_HAT_DOWN : 0) | (left ? SDL_HAT_LEFT : 0)));
+        if (held(SDL_CONTROLLER_BUTTON_A))
+            reading.Buttons = 1;
+        pad_->SpeedDown = held(SDL_CONTROLLER_BUTTON_LEFTSHOULDER) ||
+                          axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT) > TSdlInput::TriggerPressed;
+        pad_->SpeedUp = held(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER) ||
+                        axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > TSdlInput::TriggerPressed;
+    }
+
+    void ReadRaw(TJoystickReading& reading)
+    {
+        SDL_Joystick* stick = joystick_.get();
         const int axes = SDL_JoystickNumAxes(stick);
         std::int32_t* values[] = {&reading.X, &reading.Y, &reading.Z};
         for (int a = 0; a < 3 && a < axes; ++a)
@@ -119,54 +220,64 @@ public:
         for (int b = 0; b < buttons; ++b)
             if (SDL_JoystickGetButton(stick, b))
                 reading.Buttons |= 1u << b;
-        return TSourceRead::Ok;
+        *pad_ = {};
     }
 
-    // After a pull, whatever stick is attached at our position again takes its place.
-    bool Acquire() override
-    {
-        if (joystick_ && SDL_JoystickGetAttached(joystick_.get()))
-            return true;
-        joystick_.reset();
-        if (id_ >= SDL_NumJoysticks())
-            return false;
-        joystick_.reset(SDL_JoystickOpen(id_));
-        return joystick_ != nullptr;
-    }
-
-    void SetAccessMode(const TAccessMode&) override {}
-
-    // SDL has no self-centring switch: the setting is accepted and the stick keeps its own.
-    void SetAutoCenter(bool) override {}
-
-private:
     std::shared_ptr<void> subsystem_;
-    TJoystickHandle joystick_; // declared after: closed first
+    std::shared_ptr<TSdlInput::TPadKeys> pad_;
+    // Declared after the subsystem: closed first. At most one of the two is open.
+    std::unique_ptr<SDL_GameController, CloseController> controller_;
+    std::unique_ptr<SDL_Joystick, CloseJoystick> joystick_;
     int id_;
 };
 } // namespace
 
-TSdlInput::TSdlInput() = default;
-TSdlInput::~TSdlInput() = default;
-
-std::unique_ptr<TKeyboardSource> TSdlInput::OpenKeyboard(bool)
+TSdlInput::TSdlInput(const TSdlKeyBindings& keys)
+    : keys_(std::make_shared<const TSdlKeyBindings>(keys)), pad_(std::make_shared<TPadKeys>())
 {
-    return std::make_unique<TSdlKeyboard>();
 }
 
-std::unique_ptr<TJoystickSource> TSdlInput::OpenJoystick(int id, bool)
+TSdlInput::~TSdlInput() = default;
+
+bool TSdlInput::StartJoysticks()
 {
     if (!joysticksTried_) {
         joysticksTried_ = true;
         joysticks_ = TJoystickSubsystem::Start();
     }
-    if (!joysticks_ || id < 0)
+    return joysticks_ != nullptr;
+}
+
+std::unique_ptr<TKeyboardSource> TSdlInput::OpenKeyboard(bool)
+{
+    return std::make_unique<TSdlKeyboard>(keys_, pad_);
+}
+
+std::unique_ptr<TJoystickSource> TSdlInput::OpenJoystick(int id, bool)
+{
+    if (id < 0 || !StartJoysticks())
         return nullptr;
-    SDL_JoystickUpdate();
-    if (id >= SDL_NumJoysticks())
-        return nullptr;
-    TJoystickHandle joystick(SDL_JoystickOpen(id));
-    if (!joystick)
-        return nullptr;
-    return std::make_unique<TSdlJoystick>(joysticks_, std::move(joystick), id);
+    SDL_GameControllerUpdate();
+    auto slot = std::make_unique<TSdlJoystickSlot>(joysticks_, pad_, id);
+    slot->Acquire(); // a device attached now is open from the start
+    return slot;
+}
+
+int TSdlInput::AddControllerMappings(std::span<const std::uint8_t> text, std::string& error)
+{
+    if (!StartJoysticks()) {
+        error = SDL_GetError();
+        return -1;
+    }
+    if (text.empty())
+        return 0;
+    if (text.size() > static_cast<std::size_t>(INT_MAX)) {
+        error = "too large";
+        return -1;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
+    const int added = rw ? SDL_GameControllerAddMappingsFromRW(rw, 1) : -1;
+    if (added < 0)
+        error = SDL_GetError();
+    return added;
 }

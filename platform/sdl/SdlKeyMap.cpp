@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <string>
 
 namespace {
 constexpr std::array<std::uint8_t, SDL_NUM_SCANCODES> BuildTable()
@@ -107,4 +108,11 @@ std::uint8_t VirtualKeyFromScancode(int scancode)
     if (scancode < 0 || scancode >= SDL_NUM_SCANCODES)
         return 0;
     return kTable[static_cast<std::size_t>(scancode)];
+}
+
+std::int32_t KeyFromName(std::string_view name)
+{
+    if (name.empty() || name.find('\0') != std::string_view::npos)
+        return 0;
+    return SDL_GetKeyFromName(std::string(name).c_str());
 }

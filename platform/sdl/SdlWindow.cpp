@@ -4,7 +4,6 @@
 #include "pixels/PixelBuffer.h"
 #include "platform/InputBackend.h"
 #include "platform/sdl/ScaledPicture.h"
-#include "platform/sdl/SdlKeyMap.h"
 
 #include <SDL.h>
 
@@ -138,9 +137,9 @@ bool TSdlWindow::Translate(const SDL_Event& e, TWindowEvent& out)
         out.Type = TWindowEvent::Kind::Close;
         return true;
     case SDL_KEYDOWN: {
-        const SDL_Keycode sym = e.key.keysym.sym;
-        if (sym == SDLK_F11 ||
-            ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT))) {
+        const SDL_Keysym& key = e.key.keysym;
+        const bool alt = (key.mod & KMOD_ALT) != 0;
+        if (keys_.TogglesFullscreen(key.scancode, key.sym, alt)) {
             // The window's own key, not the game's: the picture is painted again at its new
             // size even while no tick runs.
             if (!e.key.repeat)
@@ -149,8 +148,7 @@ bool TSdlWindow::Translate(const SDL_Event& e, TWindowEvent& out)
             return true;
         }
         // Key messages name the generic Shift, Ctrl and Alt, not their left or right twin.
-        const std::uint8_t vk =
-            GenericModifierKey(VirtualKeyFromKey(e.key.keysym.scancode, e.key.keysym.sym));
+        const std::uint8_t vk = keys_.EventKey(key.scancode, key.sym, alt);
         if (!vk)
             return false;
         out.Type = TWindowEvent::Kind::KeyDown;
@@ -236,8 +234,11 @@ void TSdlWindow::ToggleFullscreen()
     const bool on = !fullscreen_;
     // The picture changes size: whoever draws in its memory moves out while it is still there.
     GiveBack();
-    if (SDL_SetWindowFullscreen(window_.get(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
-        fullscreen_ = on;
+    if (SDL_SetWindowFullscreen(window_.get(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        return;
+    fullscreen_ = on;
+    if (FullscreenChanged)
+        FullscreenChanged(on);
 }
 
 bool TSdlWindow::PresentScaled(const TPixelView& frame, SDL_Surface& target)

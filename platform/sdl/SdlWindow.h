@@ -2,9 +2,11 @@
 
 #include "platform/WindowBackend.h"
 #include "platform/sdl/EventWait.h"
+#include "platform/sdl/SdlKeyBindings.h"
 
 #include <csignal>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -43,6 +45,11 @@ public:
     void ReturnFrame(TFrameBorrower& borrower) override;
     void ShowError(std::string_view caption, std::string_view text) override;
 
+    // The player's keys: which switch fullscreen, and the codes key messages report.
+    void SetKeyBindings(const TSdlKeyBindings& keys) { keys_ = keys; }
+    // Told the new state after each switch of fullscreen.
+    std::function<void(bool fullscreen)> FullscreenChanged;
+
 private:
     struct DestroySdlWindow {
         void operator()(SDL_Window* window) const;
@@ -58,6 +65,7 @@ private:
     void GiveBack();
 
     TPixelFormat desktop_;
+    TSdlKeyBindings keys_;
     int scale_ = 1;
     bool fullscreen_ = false;
     // The window surface and size the black border was last painted for.

@@ -1,4 +1,11 @@
 # Sourced by the real-window tests.
+# Each test runs with settings and a remembered window of its own, none at first, never the
+# user's: folders made once (before and after the script re-runs itself under xvfb-run) and
+# removed by the script's exit trap ("$VOLANTIS_TEST_HOME").
+if [ -z "${VOLANTIS_TEST_HOME:-}" ]; then
+  VOLANTIS_TEST_HOME=$(mktemp -d)
+  export VOLANTIS_TEST_HOME XDG_CONFIG_HOME=$VOLANTIS_TEST_HOME/config XDG_STATE_HOME=$VOLANTIS_TEST_HOME/state
+fi
 # game_window: prints the id of the game's window once it appears (within 10 s); fails without.
 game_window() {
   local w

@@ -13,7 +13,7 @@ if [ "${2:-}" != --inside ]; then
   exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1280x1024x24" "$0" "$game" --inside
 fi
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "$work" "$VOLANTIS_TEST_HOME"' EXIT
 
 inner() {
   "$game" & pid=$!

@@ -13,7 +13,7 @@ if [ "${3:-}" != --inside ]; then
   exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1280x1024x24" "$0" "$game" "$replay" --inside
 fi
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "$work" "$VOLANTIS_TEST_HOME"' EXIT
 fail() { echo "FAIL ($how): $*"; exit 1; }
 
 fly() { # $1: how the flight ends

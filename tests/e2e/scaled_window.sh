@@ -18,7 +18,7 @@ if [ "${3:-}" != --inside ]; then
 fi
 work=${KEEP:-$(mktemp -d)}
 pids=()
-trap 'kill "${pids[@]}" 2>/dev/null || true; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+trap 'kill "${pids[@]}" 2>/dev/null || true; [ -n "${KEEP:-}" ] || rm -rf "$work" "$VOLANTIS_TEST_HOME"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 find_window() { game_window || fail "no window for process $1"; } # the only game running
@@ -60,8 +60,9 @@ wid=$(find_window)
 wait_size "$wid" 1280x960
 xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
 sleep 1
-# Another game takes the focus: the first one stops ticking and keeps its last frame.
-"$game" & other=$!
+# Another game takes the focus: the first one stops ticking and keeps its last frame. (Each
+# start names its scale: the game remembers the last one.)
+"$game" --scale 1 & other=$!
 pids+=($other)
 owid=
 for _ in $(seq 100); do
@@ -105,7 +106,7 @@ PY
 # --- scale 1: the window's picture changes size under the game and back ---
 # At scale 1 the game draws in the memory of the window's picture; a resize takes that memory
 # away, and the game must go on showing (copied) and move back in at 640 x 480.
-"$game" & pid=$!
+"$game" --scale 1 & pid=$!
 pids+=($pid)
 wid=$(find_window)
 wait_size "$wid" 640x480

@@ -42,10 +42,19 @@ inline std::int64_t RoundEven(double v)
 }
 
 struct TGameRig {
-    explicit TGameRig(bool withSound = false, const TForm1Data& data = TForm1Data::Embedded())
-        : headless({.Sound = withSound}), application(headless.Platform()),
+    // inputBackend, when given, takes the place of the scripted input.
+    explicit TGameRig(bool withSound = false, const TForm1Data& data = TForm1Data::Embedded(),
+                      TInputBackend* inputBackend = nullptr)
+        : headless({.Sound = withSound}), application(PlatformWith(headless, inputBackend)),
           form(std::make_unique<TForm1>(application, data))
     {
+    }
+    static TPlatform PlatformWith(THeadlessPlatform& headless, TInputBackend* inputBackend)
+    {
+        TPlatform platform = headless.Platform();
+        if (inputBackend)
+            platform.Input = inputBackend;
+        return platform;
     }
 
     THeadlessPlatform headless;

@@ -82,3 +82,45 @@ TEST(CommandLine, UsageNamesEveryOptionAndTheKeys)
     EXPECT_EQ(VersionText().rfind("volantis ", 0), 0u);
     EXPECT_NE(VersionText(), "volantis unknown");
 }
+
+TEST(CommandLine, SettingsFileAndWindowModeOptions)
+{
+    struct Row {
+        std::vector<std::string_view> Args;
+        bool ScaleGiven, FullscreenGiven, Fullscreen;
+        std::string Config;
+    };
+    for (const Row& r : {
+             Row{{}, false, false, false, ""},
+             Row{{"--scale", "1"}, true, false, false, ""},
+             Row{{"--fullscreen"}, false, true, true, ""},
+             Row{{"--windowed"}, false, true, false, ""},
+             Row{{"--fullscreen", "--windowed"}, false, true, false, ""},
+             Row{{"--windowed", "--fullscreen"}, false, true, true, ""},
+             Row{{"--config", "my.conf"}, false, false, false, "my.conf"},
+             Row{{"--config=/etc/v.conf", "--scale=2"}, true, false, false, "/etc/v.conf"},
+         }) {
+        const TCommandLine line = ParseCommandLine(r.Args);
+        ASSERT_EQ(line.Action, A::Play) << line.Error;
+        EXPECT_EQ(line.ScaleGiven, r.ScaleGiven);
+        EXPECT_EQ(line.FullscreenGiven, r.FullscreenGiven);
+        EXPECT_EQ(line.Fullscreen, r.Fullscreen);
+        EXPECT_EQ(line.ConfigFile, r.Config);
+    }
+    for (const auto& [args, error] :
+         std::vector<std::pair<std::vector<std::string_view>, std::string>>{
+             {{"--config"}, "option --config needs a value"},
+             {{"--config="}, "option --config needs a file name"},
+             {{"--windowed=no"}, "option --windowed takes no value"},
+         }) {
+        const TCommandLine line = ParseCommandLine(args);
+        EXPECT_EQ(line.Action, A::Error);
+        EXPECT_EQ(line.Error, error);
+    }
+    const std::string usage = UsageText();
+    for (const char* part :
+         {"--windowed", "--config FILE", "keypad minus", "keypad plus", "Page Down", "Page Up",
+          "south button", "right trigger", "left shoulder", "volantis/volantis.conf",
+          "XDG_STATE_HOME", "XDG_CONFIG_HOME"})
+        EXPECT_NE(usage.find(part), std::string::npos) << part;
+}

@@ -116,15 +116,19 @@ TEST(SdlInput, OpensWithoutDevicesAndWithoutAWindow)
     EXPECT_TRUE(keyboard->Acquire());
 
     EXPECT_EQ(input.OpenJoystick(-1, true), nullptr);
-    EXPECT_EQ(input.OpenJoystick(1000, false), nullptr);
+    // A position beyond the attached devices: the source waits for one there, lost till then.
+    auto far = input.OpenJoystick(1000, false);
+    ASSERT_NE(far, nullptr);
+    TJoystickReading reading;
+    EXPECT_EQ(far->Read(reading), TSourceRead::Lost);
+    EXPECT_FALSE(far->Acquire());
     // Whatever this machine has attached, asking for the first stick must be harmless, and a
     // stick that is there reads within the raw range.
-    if (auto stick = input.OpenJoystick(0, true)) {
-        TJoystickReading reading;
-        if (stick->Read(reading) == TSourceRead::Ok) {
-            EXPECT_GE(reading.X, JoystickAxisMin);
-            EXPECT_LE(reading.X, JoystickAxisMax);
-        }
+    auto stick = input.OpenJoystick(0, true);
+    ASSERT_NE(stick, nullptr);
+    if (stick->Read(reading) == TSourceRead::Ok) {
+        EXPECT_GE(reading.X, JoystickAxisMin);
+        EXPECT_LE(reading.X, JoystickAxisMax);
     }
 }
 
