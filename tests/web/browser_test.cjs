@@ -77,8 +77,10 @@ async function play(browser) {
   if (!check(await waitState(page, ['ready'], 120), 'the page loads and offers to start'))
     return;
   check(await page.$eval('#start', (e) => !e.hidden), 'the click-to-start overlay shows');
-  check(await page.evaluate(() => document.activeElement.id !== 'canvas' ||
-                                  window.volantisPage.ticks === 0), 'nothing runs before the click');
+  await sleep(300);
+  check(await page.evaluate(() => window.volantisPage.ticks === 0 &&
+                                  window.volantisPage.state === 'ready'),
+        'nothing runs before the click');
   await page.click('#start');
   if (!check(await waitState(page, ['running'], 60), 'the game runs after the click'))
     return;
