@@ -86,8 +86,8 @@ async function play(browser) {
     return;
   check(await page.title() === 'Volantis ALPHA !!!',
         `the window's title is the page's title ("${await page.title()}")`);
-  const size = await page.$eval('#canvas', (c) => [c.style.width, c.style.height].join('x'));
-  check(size === '1280x960', `the picture is centred at a whole scale (${size} in 1400x1000)`);
+  const size = await page.$eval('#canvas', (c) => c.style.width + 'x' + c.style.height);
+  check(size === '1280pxx960px', `the picture is centred at a whole scale (${size} in 1400x1000)`);
   await sleep(1500);
   const ticks = await page.evaluate(() => window.volantisPage.ticks);
   check(ticks > 100, `the game ticks on its own (${ticks} ticks in about 1.5 s)`);
@@ -202,10 +202,21 @@ async function failures_shown(browser) {
           `${query}: the page says "${shown.trim()}"`);
     await page.close();
   }
-  // A start without a gesture the browser counts (a script's click): no sound, and a note.
-  const page = await open(browser, '');
+  // A browser that refuses sound: headless Chromium starts audio whatever its autoplay policy,
+  // so its audio contexts are made to stay suspended, as a refusing browser leaves them.
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    const Native = window.AudioContext;
+    window.AudioContext = function (options) {
+      const context = new Native(options);
+      context.suspend();
+      Object.defineProperty(context, 'state', {get: () => 'suspended'});
+      return context;
+    };
+  });
+  await page.goto(base + '/index.html');
   if (await waitState(page, ['ready'], 120)) {
-    await page.evaluate(() => document.getElementById('start').click());
+    await page.click('#start');
     await waitState(page, ['running'], 30);
     await sleep(1000);
     const note = await page.$eval('#notice', (n) => n.hidden ? '' : n.textContent);
@@ -217,9 +228,11 @@ async function failures_shown(browser) {
 
 async function noWebAssembly() {
   console.log('-- a browser without WebAssembly');
-  const browser = await launch(['--js-flags=--noexpose_wasm']);
+  const browser = await launch();
   try {
-    const page = await open(browser, '');
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument(() => { delete window.WebAssembly; });
+    await page.goto(base + '/index.html');
     await waitState(page, ['failed'], 30);
     const shown = await page.$eval('#message', (m) => m.hidden ? '' : m.textContent);
     check(shown.includes('does not offer WebAssembly'), `the page says "${shown.trim()}"`);
@@ -236,7 +249,7 @@ async function noWebAssembly() {
   } finally {
     await browser.close();
   }
-  browser = await launch();
+  browser = await launch(['--autoplay-policy=user-gesture-required']);
   try {
     await failures_shown(browser);
   } finally {
