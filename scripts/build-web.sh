@@ -17,6 +17,10 @@ case "$1" in
 esac
 
 "$top/scripts/install-deps.sh" web
+for tool in emcmake:emscripten node:nodejs npm:npm apt-get:apt dpkg-source:dpkg-dev; do
+  command -v "${tool%%:*}" >/dev/null ||
+    { echo "build-web: ${tool%%:*} is missing: apt-get install ${tool#*:}" >&2; exit 1; }
+done
 
 cache=${VOLANTIS_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/volantis-web}
 mkdir -p "$cache"
@@ -73,12 +77,17 @@ build_lib() { # NAME SOURCE-PACKAGE VERSION CMAKE-OPTIONS...
   local src
   src=$(fetch_source "$pkg" "$ver")
   echo "build-web: building $name $ver for WebAssembly (once; cached in $prefix)"
+  local log="$cache/build-$name.log"
   rm -rf "$cache/build-$name"
-  emcmake cmake -S "$src" -B "$cache/build-$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
-    -DCMAKE_FIND_ROOT_PATH="$prefix" "$@" >"$cache/build-$name.log"
-  cmake --build "$cache/build-$name" -j"$jobs" >>"$cache/build-$name.log"
-  cmake --install "$cache/build-$name" >>"$cache/build-$name.log"
+  if ! { emcmake cmake -S "$src" -B "$cache/build-$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+           -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
+           -DCMAKE_FIND_ROOT_PATH="$prefix" "$@" &&
+         cmake --build "$cache/build-$name" -j"$jobs" &&
+         cmake --install "$cache/build-$name"; } >"$log" 2>&1; then
+    tail -n 30 "$log" >&2
+    echo "build-web: building $name for WebAssembly failed; the whole log is $log" >&2
+    exit 1
+  fi
   rm -rf "$cache/build-$name"
   touch "$stamp"
 }
