@@ -49,16 +49,19 @@ TWebOptions ParseOptions(const std::vector<std::string>& args)
 {
     TWebOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--trace") {
+        const std::string& name = args[i];
+        if (name == "--trace") {
             options.Trace = true;
             continue;
         }
+        if (name != "--input" && name != "--ticks")
+            throw std::runtime_error("unknown argument '" + name + "'");
         if (i + 1 >= args.size())
-            throw std::runtime_error(args[i] + " needs a value");
+            throw std::runtime_error(name + " needs a value");
         const std::string& value = args[++i];
-        if (args[i - 1] == "--input") {
+        if (name == "--input") {
             options.InputFile = value;
-        } else if (args[i - 1] == "--ticks") {
+        } else {
             std::size_t used = 0;
             try {
                 options.Ticks = std::stoll(value, &used);
@@ -67,8 +70,6 @@ TWebOptions ParseOptions(const std::vector<std::string>& args)
             }
             if (used != value.size() || options.Ticks <= 0)
                 throw std::runtime_error("bad tick count '" + value + "'");
-        } else {
-            throw std::runtime_error("unknown argument '" + args[i - 1] + "'");
         }
     }
     if (options.InputFile.empty() != (options.Ticks == 0))

@@ -193,6 +193,7 @@ async function failures_shown(browser) {
   console.log('-- what the page says when things go wrong');
   for (const [query, text] of [['?input=missing.input&ticks=5', 'cannot read missing.input'],
                                ['?input=flight.input', "bad tick count ''"],
+                               ['?input=index.html&ticks=5', 'line 1:'],
                                ['?input=../flight.input&ticks=5', 'a file name in this folder']]) {
     const page = await open(browser, query);
     if (await waitState(page, ['ready'], 120)) await page.click('#start');
@@ -235,7 +236,7 @@ async function noWebAssembly() {
     await page.goto(base + '/index.html');
     await waitState(page, ['failed'], 30);
     const shown = await page.$eval('#message', (m) => m.hidden ? '' : m.textContent);
-    check(shown.includes('does not offer WebAssembly'), `the page says "${shown.trim()}"`);
+    check(shown.includes('does not offer WebAssembly') && !shown.includes('error'), `the page says "${shown.trim()}"`);
   } finally {
     await browser.close();
   }
