@@ -86,8 +86,14 @@ async function play(browser) {
     return;
   check(await page.title() === 'Volantis ALPHA !!!',
         `the window's title is the page's title ("${await page.title()}")`);
-  const size = await page.$eval('#canvas', (c) => c.style.width + 'x' + c.style.height);
-  check(size === '1280pxx960px', `the picture is centred at a whole scale (${size} in 1400x1000)`);
+  const size = await page.$eval('#canvas', (c) => {
+    const r = c.getBoundingClientRect();
+    return `${r.width}x${r.height} at ${r.left},${r.top}`;
+  });
+  check(size === '1280x960 at 60,20',
+        `the picture is centred at a whole scale (${size} in 1400x1000)`);
+  check(await page.$eval('#canvas', (c) => getComputedStyle(c).imageRendering) === 'pixelated',
+        'with sharp pixels');
   await sleep(1500);
   const ticks = await page.evaluate(() => window.volantisPage.ticks);
   check(ticks > 100, `the game ticks on its own (${ticks} ticks in about 1.5 s)`);
