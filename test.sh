@@ -5,6 +5,7 @@
 #   build              RelWithDebInfo with the tests and benchmarks: every ctest test
 #   build-asan         Debug with AddressSanitizer and UndefinedBehaviorSanitizer: every ctest test
 #   build-fuzz         the libFuzzer targets (clang), a short run each
+#   build-wasm         the browser build (scripts/build-web.sh, into build-web/), tested in Chromium
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh test
@@ -24,6 +25,11 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOLANTIS_WERROR
   -DVOLANTIS_TESTS=ON -DVOLANTIS_BENCH=ON -DVOLANTIS_SANITIZE=OFF >/dev/null
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure --no-tests=error -j"$jobs")
+
+# The browser build (its libraries built once into a cache outside the checkout), played in
+# headless Chromium: keys pressed in the page, and the golden flight replayed frame for frame.
+scripts/build-web.sh build-web
+timeout 900 tests/web/browser_test.sh build-web
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVOLANTIS_WERROR=ON \
   -DVOLANTIS_TESTS=ON -DVOLANTIS_BENCH=OFF -DVOLANTIS_SANITIZE=ON >/dev/null

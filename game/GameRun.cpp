@@ -5,8 +5,9 @@
 
 #include <memory>
 
-int RunVolantis(TApplication& application, const std::function<void(TForm1&)>& onCreated,
-                const TForm1Data& data)
+std::unique_ptr<TForm1> StartVolantis(TApplication& application,
+                                      const std::function<void(TForm1&)>& onCreated,
+                                      const TForm1Data& data)
 {
     application.Title = "Volantis";
     std::unique_ptr<TForm1> form;
@@ -14,7 +15,7 @@ int RunVolantis(TApplication& application, const std::function<void(TForm1&)>& o
         form = std::make_unique<TForm1>(application, data);
     } catch (const std::exception& e) {
         application.ShowException(e);
-        return 1;
+        return nullptr;
     }
     if (onCreated)
         onCreated(*form);
@@ -23,8 +24,17 @@ int RunVolantis(TApplication& application, const std::function<void(TForm1&)>& o
     application.ShowMainForm();
     if (form->DXDraw->AutoInitialize && !form->DXDraw->Initialized()) {
         form.reset();
-        return 1;
+        return nullptr;
     }
+    return form;
+}
+
+int RunVolantis(TApplication& application, const std::function<void(TForm1&)>& onCreated,
+                const TForm1Data& data)
+{
+    std::unique_ptr<TForm1> form = StartVolantis(application, onCreated, data);
+    if (!form)
+        return 1;
     application.Run();
     form.reset();
     return 0;

@@ -3,6 +3,7 @@
 #include "game/Form1.h"
 
 #include <functional>
+#include <memory>
 
 class TApplication;
 
@@ -13,3 +14,10 @@ class TApplication;
 // with exit code 1 without entering the loop.
 int RunVolantis(TApplication& application, const std::function<void(TForm1&)>& onCreated = {},
                 const TForm1Data& data = TForm1Data::Embedded());
+
+// The same start without the loop, for a host that calls the loop back frame by frame
+// (TApplication::RunFrame): the form shown and ready, or nothing (exit code 1, the error box
+// shown) when its data or its display failed.
+std::unique_ptr<TForm1> StartVolantis(TApplication& application,
+                                      const std::function<void(TForm1&)>& onCreated = {},
+                                      const TForm1Data& data = TForm1Data::Embedded());

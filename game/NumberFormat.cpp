@@ -4,6 +4,7 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <langinfo.h>
 #include <locale.h>
@@ -15,11 +16,13 @@ constexpr int SignificantDigits = 15;
 // trailing zeros. Only called for finite non-zero values.
 void Decompose(double magnitude, std::string& digits, int& exponent)
 {
-    // d.dddddddddddddde[+-]x: to_chars rounds correctly and ignores the locale.
+    // d.dddddddddddddde[+-]x, correctly rounded by every C library we build with (not every
+    // standard library offers to_chars for floating point); only the digits and the exponent
+    // are read, so the locale's decimal separator does not matter.
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                      std::chars_format::scientific, SignificantDigits - 1);
-    const char* end = result.ptr;
+    const int length =
+        std::snprintf(buffer, sizeof buffer, "%.*e", SignificantDigits - 1, magnitude);
+    const char* end = buffer + std::clamp(length, 0, static_cast<int>(sizeof buffer) - 1);
     const char* e = std::find(static_cast<const char*>(buffer), end, 'e');
     digits.clear();
     for (const char* p = buffer; p != e; ++p)

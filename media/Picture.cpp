@@ -21,9 +21,8 @@ std::unique_ptr<TGraphic> TPicture::CreateGraphic(std::span<const std::uint8_t> 
 {
     // The one registered class; names compare exactly, letter case included.
     const std::string_view dib = TDIB::StoredClassName;
-    if (std::ranges::equal(className, dib, [](std::uint8_t a, char b) {
-            return a == static_cast<std::uint8_t>(b);
-        }))
+    if (std::equal(className.begin(), className.end(), dib.begin(), dib.end(),
+                   [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); }))
         return std::make_unique<TDIB>();
     return nullptr;
 }

@@ -79,6 +79,21 @@ void TApplication::Idle()
         platform_.Clock->WaitUntil(wakeAt_, *platform_.Window);
 }
 
+void TApplication::RunFrame(int maxTicks)
+{
+    while (!terminated_ && HandleMessage()) {
+    }
+    if (terminated_ || !onFrame_)
+        return;
+    // A copy: a tick may give up the hook while it runs.
+    const TFrameEvent frame = onFrame_;
+    try {
+        frame(maxTicks);
+    } catch (const std::exception& e) {
+        ShowException(e);
+    }
+}
+
 void TApplication::SetActive(bool active)
 {
     if (active_ == active)

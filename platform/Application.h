@@ -35,6 +35,10 @@ public:
     bool HandleMessage();
     // One call of the idle hook; with no hook installed the loop blocks for the next message.
     void Idle();
+    // The loop turned inside out, for a host that calls back once per frame and may not be
+    // blocked (a browser page): handles the waiting messages, then lets the frame hook run the
+    // ticks that came due since the last call, at most maxTicks of them. Never waits.
+    void RunFrame(int maxTicks);
     void Terminate() { terminated_ = true; }
     bool Terminated() const { return terminated_; }
 
@@ -47,7 +51,13 @@ public:
         wakeAt_ = due;
         wakeAtSet_ = true;
     }
-    void SetOnIdle(TIdleEvent hook) { onIdle_ = std::move(hook); }
+    // The frame hook is the idle hook's twin for RunFrame: it runs up to maxTicks due ticks.
+    using TFrameEvent = std::function<void(int maxTicks)>;
+    void SetOnIdle(TIdleEvent hook, TFrameEvent frameHook = nullptr)
+    {
+        onIdle_ = std::move(hook);
+        onFrame_ = std::move(frameHook);
+    }
     bool HasIdleHook() const { return static_cast<bool>(onIdle_); }
 
     // Active from creation until first deactivated; listeners hear changes after the state moved.
@@ -67,6 +77,7 @@ private:
     bool terminated_ = false;
     bool active_ = true;
     TIdleEvent onIdle_;
+    TFrameEvent onFrame_;
     std::uint32_t wakeAt_ = 0;
     bool wakeAtSet_ = false;
     struct Listener {

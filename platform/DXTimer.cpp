@@ -55,7 +55,8 @@ void TDXTimer::Update()
         return;
     hooked_ = want;
     if (want) {
-        application_->SetOnIdle([this](bool& done) { DoIdle(done); });
+        application_->SetOnIdle([this](bool& done) { DoIdle(done); },
+                                [this](int maxTicks) { DoFrame(maxTicks); });
         oldTime_ = application_->Platform().Clock->Milliseconds();
     } else {
         application_->SetOnIdle(nullptr);
@@ -87,7 +88,28 @@ void TDXTimer::DoIdle(bool& done)
     oldTime_ = now;
     application_->WakeAt(now + static_cast<std::uint32_t>(interval_));
     const std::uint32_t lag = elapsed / static_cast<std::uint32_t>(std::max(interval_, 1));
-    const auto lagCount = static_cast<std::int32_t>(std::clamp<std::uint32_t>(lag, 1, INT32_MAX));
+    Tick(static_cast<std::int32_t>(std::clamp<std::uint32_t>(lag, 1, INT32_MAX)));
+}
+
+void TDXTimer::DoFrame(int maxTicks)
+{
+    const std::uint32_t now = application_->Platform().Clock->Milliseconds();
+    const std::uint32_t elapsed = now - oldTime_;
+    const auto interval = static_cast<std::uint32_t>(std::max(interval_, 1));
+    const std::uint32_t due = elapsed / interval;
+    if (due == 0 || maxTicks <= 0)
+        return;
+    const auto run = static_cast<std::uint32_t>(std::min<std::uint64_t>(due, maxTicks));
+    // Keep the phase of the intervals; what lies beyond maxTicks is let go.
+    oldTime_ = now - elapsed % interval;
+    for (std::uint32_t i = 0; i < run && hooked_ && !application_->Terminated(); ++i) {
+        const std::uint32_t lag = i + 1 < run ? 1 : 1 + (due - run);
+        Tick(static_cast<std::int32_t>(std::min<std::uint32_t>(lag, INT32_MAX)));
+    }
+}
+
+void TDXTimer::Tick(std::int32_t lagCount)
+{
     struct After {
         TDXTimer& timer;
         ~After()

@@ -29,10 +29,19 @@ public:
 
     void Loaded() override;
 
-    // The idle hook; public so that a loop without an application can drive the timer.
+    // The idle hook of the blocking loop; public so that a loop without an application can
+    // drive the timer. At most one tick per call: after a delay the tick's lag count says how
+    // many intervals passed, and the next one is due an interval after it.
     void DoIdle(bool& done);
+    // The frame hook of a loop called back once per frame: runs the ticks whose intervals came
+    // due since the last call, each one interval after the one before, but at most maxTicks;
+    // a longer delay is dropped (the last tick's lag count says how many intervals), never
+    // caught up with in a race.
+    void DoFrame(int maxTicks);
 
 private:
+    // The one definition of a tick: OnTimer, then AfterTimer.
+    void Tick(std::int32_t lagCount);
     void Update(); // takes or gives up the idle hook as the settings and activation say
     void AppActivated(bool active);
 

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs what building, playing and testing need on Debian 12, only what is missing.
-# Usage: scripts/install-deps.sh [play|test]   (as root, or as a user who may use sudo)
+# Usage: scripts/install-deps.sh [play|test|web]   (as root, or as a user who may use sudo)
+# web: what scripts/build-web.sh and the browser test need on top of play's packages.
 set -euo pipefail
 what=${1:-test}
 case "$what" in
-  play | test) ;;
-  *) echo "usage: $0 [play|test]" >&2; exit 2 ;;
+  play | test | web) ;;
+  *) echo "usage: $0 [play|test|web]" >&2; exit 2 ;;
 esac
 
 packages=(build-essential cmake ninja-build pkg-config
@@ -20,6 +21,12 @@ if [ "$what" = test ]; then
              clang libclang-rt-dev
              xvfb xauth x11-utils xdotool imagemagick openbox
              python3 file desktop-file-utils groff-base dpkg-dev locales)
+fi
+if [ "$what" = web ]; then
+  # emscripten (with its clang, lld, binaryen and node); dpkg-dev unpacks the source packages of
+  # the libraries built for WebAssembly; Chromium and npm (for puppeteer-core) for the browser test.
+  packages+=(emscripten dpkg-dev python3 chromium chromium-headless-shell)
+  command -v npm >/dev/null || packages+=(npm)
 fi
 
 as_root() {

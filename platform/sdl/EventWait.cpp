@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <ctime>
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+
 TEventWait::TEventWait(SDL_Window* window)
 {
     SDL_SysWMinfo info;
@@ -34,3 +36,12 @@ bool TEventWait::WaitFor(std::chrono::nanoseconds time)
     // A signal counts as an event: SIGINT and SIGTERM are turned into a close request.
     return ready > 0 || (ready < 0 && errno == EINTR);
 }
+#else
+// An SDL without X11 (the browser build): no connection to wait on, so Usable() is false.
+TEventWait::TEventWait(SDL_Window*) {}
+
+bool TEventWait::WaitFor(std::chrono::nanoseconds)
+{
+    return SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+#endif

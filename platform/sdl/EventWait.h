@@ -16,6 +16,7 @@ public:
     bool WaitFor(std::chrono::nanoseconds time);
 
 private:
-    void* display_ = nullptr; // the X display, opaque outside the one file that knows Xlib
+    // The X display, opaque outside the one file that knows Xlib (unused without X11).
+    [[maybe_unused]] void* display_ = nullptr;
     int fd_ = -1;
 };

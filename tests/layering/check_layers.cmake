@@ -1,8 +1,8 @@
 # The layering of the house, checked on the source tree:
 #   cmake -DROOT=<source tree> -P check_layers.cmake
-# Fails on an include of SDL, OpenAL or fontconfig outside the folders that wrap them, and on an
-# include from one room of the layers into a room above it (or beside it: the backends do not
-# see each other). Folders outside the rooms (app, tools, tests, bench, fuzz, assets) sit on top
+# Fails on an include of SDL, OpenAL, fontconfig or emscripten outside the folders that wrap them,
+# and on an include from one room of the layers into a room above it (or beside it: the backends
+# do not see each other). Folders outside the rooms (app, tools, tests, bench, fuzz, assets) sit on top
 # and may include any room.
 cmake_minimum_required(VERSION 3.25)
 if(NOT ROOT OR NOT IS_DIRECTORY "${ROOT}")
@@ -11,7 +11,7 @@ endif()
 
 # The rooms, lowest first, each with what it may include besides itself.
 set(rooms core pixels platform platform/sdl platform/openal platform/fonts platform/headless
-          media sprite game)
+          platform/web media sprite game)
 set(may_core "")
 set(may_pixels core)
 set(may_platform core pixels)
@@ -20,6 +20,9 @@ set(may_platform/openal core pixels platform)
 set(may_platform/fonts core pixels platform)
 # The headless set wires the loopback sound output and the system's fonts.
 set(may_platform/headless core pixels platform platform/openal platform/fonts)
+# The browser's clock, frame loop and page; its window and input are platform/sdl's, wired in
+# app/web.
+set(may_platform/web core pixels platform)
 set(may_media core pixels platform)
 set(may_sprite core pixels platform media)
 set(may_game core pixels platform media sprite assets)
@@ -30,11 +33,13 @@ set(tops ${rooms} app assets tools tests bench fuzz)
 # clock, the glyph rasteriser, PNG writing in the tools, the benchmarks' peer comparisons and
 # the tests that hold our pixel layouts against SDL's.
 set(sdl_pattern "^[<\"](SDL2/)?SDL[A-Za-z0-9_]*\\.h[>\"]$")
-set(sdl_homes platform/sdl platform/fonts tools/png bench tests/platform/sdl)
+set(sdl_homes platform/sdl platform/fonts platform/web tools/png bench tests/platform/sdl)
 set(openal_pattern "^[<\"](AL/|al\\.h|alc\\.h|alext\\.h|efx\\.h)")
 set(openal_homes platform/openal)
 set(fontconfig_pattern "^[<\"]fontconfig/")
 set(fontconfig_homes platform/fonts)
+set(emscripten_pattern "^[<\"]emscripten[/.]")
+set(emscripten_homes platform/web)
 
 # The room (or top folder) a path lies in: the longest matching prefix.
 function(room_of path out)
@@ -93,7 +98,7 @@ foreach(file IN LISTS files)
     endif()
     set(target "${CMAKE_MATCH_1}")
     math(EXPR include_count "${include_count} + 1")
-    foreach(lib sdl openal fontconfig)
+    foreach(lib sdl openal fontconfig emscripten)
       if(target MATCHES "${${lib}_pattern}")
         in_homes("${file}" "${${lib}_homes}" allowed)
         if(NOT allowed)

@@ -263,3 +263,82 @@ TEST(TimerRest, TheLoopRestsUntilTheNextTickIsDue)
     EXPECT_EQ(window.EventWaits, 2);
     EXPECT_EQ(ticks.size(), 4u);
 }
+
+// The loop turned inside out (a browser calls back once per frame): each call runs the ticks
+// whose intervals came due since the last one, keeping their phase, but never more than the
+// cap; a longer delay is let go, not raced through. Both loops run the same tick.
+TEST(FrameLoop, EachFrameRunsTheTicksDueUpToTheCap)
+{
+    struct Case {
+        std::uint32_t advance; // clock time since the last frame
+        int ticks;             // ticks run in this frame
+        std::int32_t lastLag;  // lag count of its last tick (0: none ran)
+    };
+    // Interval 5, at most 4 ticks a frame; the timer starts at 1000.
+    const Case frames[] = {
+        {0, 0, 0},    // nothing due yet
+        {4, 0, 0},    // 1004: still nothing
+        {1, 1, 1},    // 1005: one
+        {17, 3, 1},   // 1022: 1010, 1015, 1020 due; the phase stays at 1020
+        {3, 1, 1},    // 1025: the next one on its phase, not 1027
+        {100, 4, 17}, // 1125: twenty due, four run; the rest is let go
+        {5, 1, 1},    // 1130: the phase kept, no catching up
+    };
+    THeadlessWindow window{32};
+    TSimulatedClock clock{1000};
+    TPlatform platform{&window, &clock, nullptr, nullptr};
+    TApplication application(platform);
+    TDXForm form(application);
+    TDXTimer timer(&form);
+    timer.SetInterval(5);
+    int ticks = 0, afterTicks = 0;
+    std::int32_t lastLag = 0;
+    timer.OnTimer = [&](TComponent*, std::int32_t lag) {
+        ++ticks;
+        lastLag = lag;
+    };
+    timer.AfterTimer = [&] { ++afterTicks; };
+    timer.Loaded();
+    for (const Case& c : frames) {
+        clock.Advance(c.advance);
+        ticks = 0;
+        lastLag = 0;
+        application.RunFrame(4);
+        EXPECT_EQ(ticks, c.ticks) << "at " << clock.Peek();
+        EXPECT_EQ(lastLag, c.lastLag) << "at " << clock.Peek();
+    }
+    EXPECT_EQ(afterTicks, 10);
+}
+
+// A frame handles the waiting messages first, and a tick that ends the program ends the frame.
+TEST(FrameLoop, MessagesFirstAndTerminateStopsTheFrame)
+{
+    THeadlessWindow window{32};
+    TSimulatedClock clock{1000};
+    TPlatform platform{&window, &clock, nullptr, nullptr};
+    TApplication application(platform);
+    TDXForm form(application);
+    TDXTimer timer(&form);
+    timer.SetInterval(5);
+    int ticks = 0;
+    timer.OnTimer = [&](TComponent*, std::int32_t) {
+        if (++ticks == 2)
+            application.Terminate();
+    };
+    timer.Loaded();
+    window.PushEvent({TWindowEvent::Kind::Deactivate, 0, 0});
+    clock.Advance(20);
+    application.RunFrame(4);
+    EXPECT_FALSE(application.Active());
+    EXPECT_EQ(ticks, 0) << "the timer runs only while the application is active";
+    window.PushEvent({TWindowEvent::Kind::Activate, 0, 0});
+    application.RunFrame(4); // the timer starts again from now
+    EXPECT_EQ(ticks, 0);
+    clock.Advance(20);
+    application.RunFrame(4);
+    EXPECT_EQ(ticks, 2) << "four were due; the second ended the program";
+    EXPECT_TRUE(application.Terminated());
+    clock.Advance(20);
+    application.RunFrame(4);
+    EXPECT_EQ(ticks, 2);
+}

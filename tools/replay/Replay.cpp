@@ -1,5 +1,6 @@
 // volantis-replay: the game's own form, components and tick on the headless backends, driven by
 // a simulated clock that moves one timer interval per idle call, so that every idle call ticks.
+#include "core/FrameHash.h"
 #include "game/Form1.h"
 #include "game/GameRun.h"
 #include "game/InputScript.h"
@@ -12,7 +13,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -96,23 +96,6 @@ Options ParseOptions(int argc, char** argv)
     if (!haveTicks)
         Usage("--ticks is required");
     return o;
-}
-
-// FNV-1a over 64-bit words (and the tail bytes): a quick, stable fingerprint of a frame.
-std::string FrameHash(const std::vector<std::uint8_t>& frame)
-{
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    std::size_t i = 0;
-    for (; i + 8 <= frame.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, frame.data() + i, 8);
-        h = (h ^ word) * 0x100000001b3ull;
-    }
-    for (; i < frame.size(); ++i)
-        h = (h ^ frame[i]) * 0x100000001b3ull;
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
-    return text;
 }
 
 // The process's peak resident memory so far, from the kernel's own account.

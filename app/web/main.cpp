@@ -1,0 +1,220 @@
+// Volantis in a browser page: the game wired to the web backend set (window and input on SDL's
+// emscripten driver, sound through OpenAL on WebAudio, the browser's clock, the fonts the page
+// carries). The page calls the loop back once per frame; main only sets the game up.
+//
+// With `--input FILE --ticks N` (the page's ?input=FILE&ticks=N) the page replays a script
+// instead, as volantis-replay does: a simulated clock moving one timer interval per tick, the
+// script's input, no sound, and each tick's trace row and frame hash recorded in the page.
+// `--trace` (?trace=1) records the trace rows of a game played in the page too.
+#include "core/FrameHash.h"
+#include "game/GameRun.h"
+#include "game/InputScript.h"
+#include "game/Trace.h"
+#include "platform/Application.h"
+#include "platform/DXTimer.h"
+#include "platform/GlyphSource.h"
+#include "platform/SoundBackend.h"
+#include "platform/fonts/GlyphCache.h"
+#include "platform/headless/HeadlessInput.h"
+#include "platform/headless/SimulatedClock.h"
+#include "platform/openal/OpenAlSoundBackend.h"
+#include "platform/sdl/SdlInput.h"
+#include "platform/sdl/SdlWindow.h"
+#include "platform/web/BrowserClock.h"
+#include "platform/web/BrowserLoop.h"
+#include "platform/web/BrowserPage.h"
+#include "platform/web/PageWindow.h"
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+// A browser calls back about 60 times a second; the 5 ms ticks due since the last call run then,
+// but never more than this many: a slow machine or a background tab slows the game down.
+constexpr int MaxTicksPerFrame = 6;
+// A replay's ticks need no real time: this many per frame, one clock interval each.
+constexpr int ReplayTicksPerFrame = 20;
+
+struct TWebOptions {
+    std::string InputFile;
+    std::int64_t Ticks = 0;
+    bool Trace = false;
+};
+
+TWebOptions ParseOptions(const std::vector<std::string>& args)
+{
+    TWebOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& name = args[i];
+        if (name == "--trace") {
+            options.Trace = true;
+            continue;
+        }
+        if (name != "--input" && name != "--ticks")
+            throw std::runtime_error("unknown argument '" + name + "'");
+        if (i + 1 >= args.size())
+            throw std::runtime_error(name + " needs a value");
+        const std::string& value = args[++i];
+        if (name == "--input") {
+            options.InputFile = value;
+        } else {
+            std::size_t used = 0;
+            try {
+                options.Ticks = std::stoll(value, &used);
+            } catch (const std::exception&) {
+                used = 0;
+            }
+            if (used != value.size() || options.Ticks <= 0)
+                throw std::runtime_error("bad tick count '" + value + "'");
+        }
+    }
+    if (options.InputFile.empty() != (options.Ticks == 0))
+        throw std::runtime_error("a replay needs both an input script and a tick count");
+    return options;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The game and everything it runs on; made once and kept for the page's life.
+struct TWebGame {
+    TWebOptions Options;
+    TInputScript Script;
+    std::unique_ptr<TSdlWindow> SdlWindow;
+    std::unique_ptr<TPageWindow> Window;
+    std::unique_ptr<TClock> Clock;
+    std::unique_ptr<TInputBackend> Input;
+    THeadlessInput* ScriptedInput = nullptr;
+    std::unique_ptr<TSoundBackend> Sound;
+    std::unique_ptr<TApplication> Application;
+    std::unique_ptr<TForm1> Form;
+    std::int64_t Tick = 0;
+    std::string LastFrameHash;
+    bool Told = false;
+
+    bool Replaying() const { return Options.Ticks > 0; }
+
+    void HoldInputOf(std::int64_t tick)
+    {
+        const TInputScript::TTickInput held = Script.At(tick);
+        ScriptedInput->SetKeys(held.Keys);
+        ScriptedInput->SetStick(held.StickX, held.StickY);
+        ScriptedInput->SetButtons(held.Buttons);
+    }
+
+    // After each tick: its trace row and (in a replay) its frame's hash for the page, the next
+    // tick's input, the end of a replay.
+    void AfterTick()
+    {
+        ++Tick;
+        if (Options.Trace || Replaying())
+            RecordInPage("trace", TraceRow(*Form, Tick));
+        if (!Replaying())
+            return;
+        RecordInPage("hashes", std::to_string(Tick) + "," + LastFrameHash);
+        HoldInputOf(Tick + 1);
+        if (Tick == Options.Ticks)
+            Application->Terminate();
+    }
+
+    bool Frame()
+    {
+        if (Replaying())
+            for (int i = 0; i < ReplayTicksPerFrame && !Application->Terminated(); ++i)
+                Application->RunFrame(1);
+        else
+            Application->RunFrame(MaxTicksPerFrame);
+        TellPageTicks(Tick);
+        if (!Told) {
+            TellPage(TPageState::Running);
+            Told = true;
+        }
+        if (!Application->Terminated())
+            return true;
+        Form.reset();
+        TellPage(TPageState::Ended, Replaying() ? "the replay has ended" : "the game has ended");
+        return false;
+    }
+};
+
+TWebGame& Game()
+{
+    static TWebGame game;
+    return game;
+}
+
+void SetUp(TWebGame& game, const std::vector<std::string>& args)
+{
+    game.Options = ParseOptions(args);
+    if (game.Replaying())
+        game.Script = TInputScript::Parse(ReadFile(game.Options.InputFile));
+    KeepKeysOnCanvas();
+    game.SdlWindow = std::make_unique<TSdlWindow>();
+    game.Window = std::make_unique<TPageWindow>(*game.SdlWindow);
+    TPlatform platform;
+    platform.Window = game.Window.get();
+    if (game.Replaying()) {
+        game.Clock = std::make_unique<TSimulatedClock>(0, 5);
+        auto input = std::make_unique<THeadlessInput>();
+        game.ScriptedInput = input.get();
+        game.Input = std::move(input);
+        game.Sound = TSoundBackend::CreateNone();
+        // As in a headless replay: the window counts as the foreground one and focus changes
+        // of the page do not reach the game.
+        game.Window->Scripted = true;
+        game.Window->OnPresent = [&game](const TPixelView& frame) {
+            std::vector<std::uint8_t> rows;
+            const auto rowBytes = static_cast<std::size_t>(frame.Width) *
+                                  static_cast<std::size_t>(frame.Format.BytesPerPixel());
+            rows.reserve(rowBytes * static_cast<std::size_t>(frame.Height));
+            for (int y = 0; y < frame.Height; ++y)
+                rows.insert(rows.end(), frame.Row(y), frame.Row(y) + rowBytes);
+            game.LastFrameHash = FrameHash(rows);
+        };
+    } else {
+        game.Clock = std::make_unique<TBrowserClock>();
+        game.Input = std::make_unique<TSdlInput>();
+        // Where the browser offers no audio the game runs silent.
+        game.Sound = CreateRealSoundBackend();
+    }
+    platform.Clock = game.Clock.get();
+    platform.Input = game.Input.get();
+    platform.Sound = game.Sound.get();
+    UseGlyphSource(&TGlyphCache::Shared());
+    game.Application = std::make_unique<TApplication>(platform);
+    game.Form = StartVolantis(*game.Application, [&game](TForm1& form) {
+        if (game.Replaying())
+            game.HoldInputOf(1);
+        form.DXTimer->AfterTimer = [&game] { game.AfterTick(); };
+    });
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    TWebGame& game = Game();
+    try {
+        SetUp(game, args);
+    } catch (const std::exception& e) {
+        TellPage(TPageState::Failed, e.what());
+        return 1;
+    }
+    if (!game.Form) {
+        TellPage(TPageState::Failed, "the game could not start (see the message above)");
+        return 1;
+    }
+    StartBrowserLoop([&game] { return game.Frame(); });
+    return 0;
+}

@@ -1,0 +1,54 @@
+#include "platform/web/BrowserPage.h"
+
+#include <SDL.h>
+#include <emscripten.h>
+
+#include <string>
+
+namespace {
+// The page defines Module.volantisPage (index.html); without it (a bare build) nothing is shown.
+void Tell(const char* what, std::string_view a, std::string_view b)
+{
+    const std::string first(a), second(b);
+    EM_ASM(
+        {
+            const page = Module['volantisPage'];
+            if (page && page[UTF8ToString($0)])
+                page[UTF8ToString($0)](UTF8ToString($1), UTF8ToString($2));
+        },
+        what, first.c_str(), second.c_str());
+}
+} // namespace
+
+void TellPage(TPageState state, std::string_view text)
+{
+    const char* name = state == TPageState::Running ? "running"
+                       : state == TPageState::Ended ? "ended"
+                                                    : "failed";
+    Tell(name, text, {});
+}
+
+void ShowPageError(std::string_view caption, std::string_view text)
+{
+    Tell("errorBox", caption, text);
+}
+
+void SetPageTitle(std::string_view title)
+{
+    Tell("title", title, {});
+}
+
+void TellPageTicks(std::int64_t ticks)
+{
+    Tell("tick", std::to_string(ticks), {});
+}
+
+void RecordInPage(std::string_view list, std::string_view line)
+{
+    Tell("record", list, line);
+}
+
+void KeepKeysOnCanvas()
+{
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+}

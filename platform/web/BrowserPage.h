@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// What the page around the game is told. The page (index.html) shows it to the player; tests
+// read the same state.
+enum class TPageState {
+    Running, // the game's first frame is up
+    Ended,   // the game closed its window
+    Failed,  // the game stopped with an error: the text says why
+};
+void TellPage(TPageState state, std::string_view text = {});
+// An error box: shown in the page over the game, which goes on.
+void ShowPageError(std::string_view caption, std::string_view text);
+// The window's title as the page's title.
+void SetPageTitle(std::string_view title);
+// How many ticks the game has run, for the page and its tests.
+void TellPageTicks(std::int64_t ticks);
+// One line of a run's record for the page (a replay's frame hashes, the trace): kept in the
+// page's list of that name, which its tests read.
+void RecordInPage(std::string_view list, std::string_view line);
+
+// Keys go to the game only while its canvas has the focus, so arrows and Space scroll the page
+// elsewhere; called before the window is made.
+void KeepKeysOnCanvas();

@@ -1,0 +1,274 @@
+'use strict';
+// The browser half of browser_test.sh: drives headless Chromium through the page with
+// puppeteer-core. Arguments: the served folder's URL and tests/golden.
+const fs = require('fs');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+
+const [base, goldenDir] = process.argv.slice(2);
+const failures = [];
+function check(ok, what) {
+  console.log((ok ? 'ok    ' : 'FAIL  ') + what);
+  if (!ok) failures.push(what);
+  return ok;
+}
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+let profiles = 0;
+function launch(extra = []) {
+  const dir = path.join(process.env.PROFILE, String(++profiles));
+  fs.mkdirSync(dir);
+  return puppeteer.launch({
+    executablePath: process.env.CHROMIUM,
+    headless: true,
+    userDataDir: dir,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+           '--disable-background-networking', '--disable-component-update', '--disable-sync',
+           ...extra],
+  });
+}
+
+async function open(browser, query) {
+  const page = await browser.newPage();
+  await page.setViewport({width: 1400, height: 1000});
+  page.on('pageerror', (e) => console.log('page error: ' + e.message));
+  await page.goto(base + '/index.html' + query);
+  return page;
+}
+
+const state = (page) => page.evaluate(() => window.volantisPage && window.volantisPage.state);
+
+// Waits until the page's state is one of `wanted`; false (with what was seen) otherwise.
+async function waitState(page, wanted, seconds) {
+  const until = Date.now() + seconds * 1000;
+  let s;
+  while (Date.now() < until) {
+    s = await state(page);
+    if (wanted.includes(s)) return true;
+    if (s === 'failed' && !wanted.includes('failed')) break;
+    await sleep(50);
+  }
+  const text = await page.evaluate(() => document.getElementById('message-text').textContent);
+  console.log(`  the page is "${s}", not ${wanted.join(' or ')}: ${text}`);
+  return false;
+}
+
+const traceRows = (page) =>
+  page.evaluate(() => (window.volantisPage.records.trace || []).slice());
+const column = (row, name) => Number(row.split(',')[TRACE_COLUMNS.indexOf(name)]);
+const TRACE_COLUMNS = fs.readFileSync(path.join(goldenDir, 'flight.csv'), 'utf8')
+  .split('\n')[0].split(',');
+
+// Holds a key for a while and gives back the trace rows of the ticks meanwhile.
+async function hold(page, key, ms) {
+  const before = (await traceRows(page)).length;
+  await page.keyboard.down(key);
+  await sleep(ms);
+  await page.keyboard.up(key);
+  await sleep(50);
+  return (await traceRows(page)).slice(before);
+}
+const canvasPicture = (page) =>
+  page.evaluate(() => document.getElementById('canvas').toDataURL('image/png'));
+
+async function play(browser) {
+  console.log('-- a flight with keys pressed in the page');
+  const page = await open(browser, '?trace=1');
+  if (!check(await waitState(page, ['ready'], 120), 'the page loads and offers to start'))
+    return;
+  check(await page.$eval('#start', (e) => !e.hidden), 'the click-to-start overlay shows');
+  await sleep(300);
+  check(await page.evaluate(() => window.volantisPage.ticks === 0 &&
+                                  window.volantisPage.state === 'ready'),
+        'nothing runs before the click');
+  await page.click('#start');
+  if (!check(await waitState(page, ['running'], 60), 'the game runs after the click'))
+    return;
+  check(await page.title() === 'Volantis ALPHA !!!',
+        `the window's title is the page's title ("${await page.title()}")`);
+  const size = await page.$eval('#canvas', (c) => {
+    const r = c.getBoundingClientRect();
+    return `${r.width}x${r.height} at ${r.left},${r.top}`;
+  });
+  check(size === '1280x960 at 60,20',
+        `the picture is centred at a whole scale (${size} in 1400x1000)`);
+  check(await page.$eval('#canvas', (c) => getComputedStyle(c).imageRendering) === 'pixelated',
+        'with sharp pixels');
+  await sleep(1500);
+  const ticks = await page.evaluate(() => window.volantisPage.ticks);
+  check(ticks > 100, `the game ticks on its own (${ticks} ticks in about 1.5 s)`);
+  check(await page.evaluate(() => document.activeElement.id === 'canvas'), 'the game has the focus');
+
+  const picture = await canvasPicture(page);
+  const rows = await traceRows(page);
+  const angle = column(rows[rows.length - 1], 'angle');
+  const turning = await hold(page, 'ArrowRight', 400);
+  check(turning.length > 20 && turning.some((r) => column(r, 'angle') !== angle),
+        `Right arrow turns the aircraft (angle ${angle} -> ` +
+        `${turning.length ? column(turning[turning.length - 1], 'angle') : '?'})`);
+  const quiet = await hold(page, 'Shift', 300);
+  const delays = quiet.map((r) => column(r, 'fire_delay'));
+  const firing = await hold(page, ' ', 400);
+  const sprites = (rs) => Math.max(...rs.map((r) => column(r, 'sprite_count')));
+  check(firing.length > 20 && sprites(firing) > sprites(quiet) &&
+        firing.some((r) => !delays.includes(column(r, 'fire_delay'))),
+        `Space fires (sprites ${sprites(quiet)} -> ${sprites(firing)})`);
+  check(await canvasPicture(page) !== picture, 'the picture changes');
+
+  // Arrows and Space are the game's while it has the focus: the page does not scroll.
+  await page.evaluate(() => {
+    window.seenKeys = [];
+    document.addEventListener('keydown', (e) => window.seenKeys.push(e.key + ':' + e.defaultPrevented));
+  });
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press(' ');
+  const defaults = await page.evaluate(() => window.seenKeys.join(' '));
+  check(defaults === 'ArrowDown:true  :true', `arrows and Space do not scroll (${defaults})`);
+
+  // Without the focus the keys are the page's.
+  await page.evaluate(() => document.getElementById('canvas').blur());
+  await sleep(100);
+  const rowsBefore = await traceRows(page);
+  const held = column(rowsBefore[rowsBefore.length - 1], 'angle');
+  const unfocused = await hold(page, 'ArrowLeft', 400);
+  check(unfocused.length > 20 && unfocused.every((r) => column(r, 'angle') === held),
+        'keys do not reach the game without the focus');
+  await page.click('#canvas');
+
+  // Full screen through the browser's own, on the game's keys.
+  await page.keyboard.down('Alt');
+  await page.keyboard.press('Enter');
+  await page.keyboard.up('Alt');
+  await sleep(500);
+  const full = await page.evaluate(() => document.fullscreenElement &&
+                                         document.fullscreenElement.id);
+  check(full === 'stage', `Alt+Enter puts the game in full screen (${full})`);
+  await page.keyboard.press('F11');
+  await sleep(500);
+  check(await page.evaluate(() => !document.fullscreenElement), 'F11 leaves full screen');
+  check(await page.evaluate(() => window.volantisPage.soundRefused === false),
+        'sound runs after the click');
+  check((await page.evaluate(() => window.volantisPage.errors.length)) === 0,
+        'no error box came up');
+
+  const times = await page.evaluate(() => {
+    const p = window.volantisPage;
+    return {firstFrame: p.firstFrame - p.startClicked, ticks: p.ticks, now: performance.now(),
+            running: p.firstFrame};
+  });
+  console.log(`  time from the click to the first frame: ${times.firstFrame.toFixed(0)} ms; ` +
+              `ticks per second while playing: ` +
+              `${(times.ticks / ((times.now - times.running) / 1000)).toFixed(0)}`);
+
+  await page.keyboard.press('Escape');
+  check(await waitState(page, ['ended'], 10), 'Escape ends the game and the page says so');
+  await page.close();
+}
+
+async function replay(browser) {
+  console.log('-- the golden flight replayed in the page');
+  const page = await open(browser, '?input=flight.input&ticks=3000');
+  if (!check(await waitState(page, ['ready'], 120), 'the page loads the input script'))
+    return;
+  const loaded = await page.evaluate(() => performance.now() - window.volantisPage.loadStarted);
+  await page.click('#start');
+  if (!check(await waitState(page, ['ended'], 300), 'the replay runs to its end'))
+    return;
+  const result = await page.evaluate(() => {
+    const p = window.volantisPage;
+    return {hashes: p.records.hashes || [], trace: p.records.trace || [],
+            firstFrame: p.firstFrame - p.startClicked, seconds: (performance.now() - p.firstFrame) / 1000};
+  });
+  for (const [kind, got] of [['hashes', result.hashes], ['csv', result.trace]]) {
+    const want = fs.readFileSync(path.join(goldenDir, 'flight.' + kind), 'utf8')
+      .trim().split('\n').slice(1);
+    let first = -1;
+    for (let i = 0; i < Math.max(want.length, got.length); ++i)
+      if (want[i] !== got[i]) { first = i; break; }
+    check(want.length === 3000 && first < 0,
+          `${kind === 'csv' ? 'trace rows' : 'frame hashes'} of all ${want.length} ticks match ` +
+          `the desktop's` + (first < 0 ? '' :
+            ` (first difference at tick ${first + 1}: want ${want[first]}, got ${got[first]})`));
+  }
+  console.log(`  load to ready ${loaded.toFixed(0)} ms, click to first frame ` +
+              `${result.firstFrame.toFixed(0)} ms, replay ${(3000 / result.seconds).toFixed(0)} ticks/s`);
+  await page.close();
+}
+
+async function failures_shown(browser) {
+  console.log('-- what the page says when things go wrong');
+  for (const [query, text] of [['?input=missing.input&ticks=5', 'cannot read missing.input'],
+                               ['?input=flight.input', "bad tick count ''"],
+                               ['?input=index.html&ticks=5', 'line 1:'],
+                               ['?input=../flight.input&ticks=5', 'a file name in this folder']]) {
+    const page = await open(browser, query);
+    if (await waitState(page, ['ready'], 120)) await page.click('#start');
+    await waitState(page, ['failed'], 30);
+    const shown = await page.$eval('#message', (m) => m.hidden ? '' : m.textContent);
+    check(shown.includes('stopped with an error') && shown.includes(text),
+          `${query}: the page says "${shown.trim()}"`);
+    await page.close();
+  }
+  // A browser that refuses sound: headless Chromium starts audio whatever its autoplay policy,
+  // so its audio contexts are made to stay suspended, as a refusing browser leaves them.
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    const Native = window.AudioContext;
+    window.AudioContext = function (options) {
+      const context = new Native(options);
+      context.suspend();
+      Object.defineProperty(context, 'state', {get: () => 'suspended'});
+      return context;
+    };
+  });
+  await page.goto(base + '/index.html');
+  if (await waitState(page, ['ready'], 120)) {
+    await page.click('#start');
+    await waitState(page, ['running'], 30);
+    await sleep(1000);
+    const note = await page.$eval('#notice', (n) => n.hidden ? '' : n.textContent);
+    check(note.includes('Sound is off'), `refused sound is told: "${note}"`);
+    check((await page.evaluate(() => window.volantisPage.ticks)) > 50, 'and the game plays on');
+  }
+  await page.close();
+}
+
+async function noWebAssembly() {
+  console.log('-- a browser without WebAssembly');
+  const browser = await launch();
+  try {
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument(() => { delete window.WebAssembly; });
+    await page.goto(base + '/index.html');
+    await waitState(page, ['failed'], 30);
+    const shown = await page.$eval('#message', (m) => m.hidden ? '' : m.textContent);
+    check(shown.includes('does not offer WebAssembly') && !shown.includes('error'), `the page says "${shown.trim()}"`);
+  } finally {
+    await browser.close();
+  }
+}
+
+(async () => {
+  let browser = await launch(['--autoplay-policy=no-user-gesture-required']);
+  try {
+    await play(browser);
+    await replay(browser);
+  } finally {
+    await browser.close();
+  }
+  browser = await launch(['--autoplay-policy=user-gesture-required']);
+  try {
+    await failures_shown(browser);
+  } finally {
+    await browser.close();
+  }
+  await noWebAssembly();
+  if (failures.length) {
+    console.log(`browser test: ${failures.length} check(s) failed`);
+    process.exit(1);
+  }
+  console.log('browser test: all checks passed');
+})().catch((e) => {
+  console.log('browser test: ' + (e && e.stack || e));
+  process.exit(1);
+});

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Plays the web build in headless Chromium: serves the folder on 127.0.0.1, flies with keys pressed
+# in the page, and replays the golden flight's script in the page, comparing every tick's trace
+# row and frame hash with the goldens the desktop build wrote.
+#   tests/web/browser_test.sh WEB-DIR
+# Needs node, Chromium and puppeteer-core (installed by scripts/build-web.sh); fails naming what
+# is missing.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(cd "$here/../.." && pwd)
+[ $# -eq 1 ] || { echo "usage: $0 WEB-DIR" >&2; exit 2; }
+web=$(cd "$1" && pwd)
+cache=${VOLANTIS_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/volantis-web}
+tools="$cache/node-tools"
+
+missing=()
+command -v node >/dev/null || missing+=("node (apt-get install nodejs)")
+command -v python3 >/dev/null || missing+=("python3 (apt-get install python3)")
+chromium=${CHROMIUM:-/usr/bin/chromium}
+[ -x "$chromium" ] || missing+=("Chromium at $chromium (apt-get install chromium)")
+[ -e "$tools/node_modules/puppeteer-core/package.json" ] ||
+  missing+=("puppeteer-core in $tools (scripts/build-web.sh installs it)")
+for f in index.html volantis.js volantis.wasm volantis.data; do
+  [ -s "$web/$f" ] || missing+=("$web/$f (build it with scripts/build-web.sh $1)")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  printf 'browser test: missing %s\n' "${missing[@]}" >&2
+  exit 1
+fi
+
+# The served folder: the build, and the golden flight's script beside it.
+work=$(mktemp -d)
+server=
+cleanup() {
+  [ -z "$server" ] || kill "$server" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir "$work/site" "$work/profile"
+for f in "$web"/*; do ln -s "$f" "$work/site/"; done
+cp "$top/tests/golden/flight.input" "$work/site/flight.input"
+
+python3 -u -m http.server 0 --bind 127.0.0.1 -d "$work/site" >"$work/server.log" 2>&1 &
+server=$!
+port=
+for _ in $(seq 100); do
+  port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$work/server.log" | head -n1)
+  [ -n "$port" ] && break
+  sleep 0.1
+done
+[ -n "$port" ] || { echo "browser test: the web server did not start:"; cat "$work/server.log"; exit 1; } >&2
+
+NODE_PATH="$tools/node_modules" CHROMIUM="$chromium" PROFILE="$work/profile" \
+  node "$here/browser_test.cjs" "http://127.0.0.1:$port" "$top/tests/golden"
