@@ -1,6 +1,7 @@
 // Volantis: the game on the real window, input, clock and sound. Without options it reads and
 // writes no files.
 #include "game/CommandLine.h"
+#include "game/FlightFiles.h"
 #include "game/GameRun.h"
 #include "game/InputRecording.h"
 #include "game/Trace.h"
@@ -9,11 +10,12 @@
 #include "platform/SoundBackend.h"
 #include "platform/fonts/GlyphCache.h"
 #include "platform/openal/OpenAlSoundBackend.h"
+#include "platform/sdl/QuitSignals.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlWindow.h"
 #include "platform/sdl/SystemClock.h"
 
-#include <fstream>
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <string_view>
@@ -21,6 +23,8 @@
 
 int main(int argc, char** argv)
 {
+    // Before anything is made: a signal ends the game the way closing its window does.
+    InstallQuitSignals();
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const TCommandLine options = ParseCommandLine(args);
     switch (options.Action) {
@@ -38,18 +42,17 @@ int main(int argc, char** argv)
     }
 
     // The files are made before the window, so that a wrong path is told at once.
-    std::ofstream trace, record;
-    for (auto [file, path] :
-         {std::pair{&trace, &options.TraceFile}, {&record, &options.RecordFile}})
-        if (!path->empty()) {
-            file->open(*path, std::ios::binary | std::ios::trunc);
-            if (!*file) {
-                std::cerr << "volantis: cannot write " << *path << '\n';
-                return 1;
-            }
-        }
-    if (trace.is_open())
-        trace << TraceHeader() << '\n';
+    std::unique_ptr<TFlightFiles> files;
+    try {
+        files = std::make_unique<TFlightFiles>(options.TraceFile, options.RecordFile, std::cerr);
+    } catch (const EFlightFilesError& e) {
+        std::cerr << "volantis: " << e.what() << '\n';
+        if (e.UsageError)
+            std::cerr << UsageText();
+        return e.UsageError ? 2 : 1;
+    }
+    // A broken display connection ends the program inside Xlib: what was flown is written first.
+    const TLastWords lastWords([&] { files->Flush(); });
 
     std::unique_ptr<TSdlWindow> window;
     try {
@@ -61,39 +64,25 @@ int main(int argc, char** argv)
     TSystemClock clock;
     TSdlInput input;
     TRecordingInput recordingInput(input);
-    TInputRecordWriter recordWriter(record);
     TPlatform platform;
     platform.Window = window.get();
     platform.Clock = &clock;
-    platform.Input = record.is_open() ? static_cast<TInputBackend*>(&recordingInput) : &input;
+    platform.Input = files->Recording() ? static_cast<TInputBackend*>(&recordingInput) : &input;
     // The default output device; where none can be opened the game runs silent.
     const std::unique_ptr<TSoundBackend> sound = CreateRealSoundBackend();
     platform.Sound = sound.get();
     UseGlyphSource(&TGlyphCache::Shared());
     TApplication application(platform);
-    // SDL turns SIGINT and SIGTERM into a close request (its handler only sets a flag that the
-    // event loop reads), so every way out ends the loop and the files below are completed.
     std::int64_t tick = 0;
     const int code = RunVolantis(application, [&](TForm1& form) {
-        if (!trace.is_open() && !record.is_open())
+        if (!files->Tracing() && !files->Recording())
             return;
         form.DXTimer->AfterTimer = [&] {
             ++tick;
-            if (trace.is_open())
-                trace << TraceRow(form, tick) << '\n';
-            if (record.is_open())
-                recordWriter.Add(recordingInput.TakeTick());
+            files->Add(files->Tracing() ? TraceRow(form, tick) : std::string(),
+                       recordingInput.TakeTick(), clock.Milliseconds());
         };
     });
-    if (record.is_open())
-        recordWriter.Finish();
-    for (std::ofstream* file : {&trace, &record})
-        if (file->is_open()) {
-            file->close();
-            if (!*file) {
-                std::cerr << "volantis: a recording file could not be written in full\n";
-                return 1;
-            }
-        }
-    return code;
+    // A file the system refused was told when it happened; the exit code tells it again.
+    return files->Finish() ? code : std::max(code, 1);
 }

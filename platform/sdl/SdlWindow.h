@@ -3,7 +3,6 @@
 #include "platform/WindowBackend.h"
 #include "platform/sdl/EventWait.h"
 
-#include <csignal>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,7 +13,7 @@ struct SDL_Surface;
 union SDL_Event;
 
 // The real window on SDL's video subsystem. Construction fails with a clear message when no
-// display can be reached. While it exists, SIGINT and SIGTERM arrive as a close request.
+// display can be reached. Quit signals (QuitSignals.h) arrive as a close request.
 //
 // The picture: with scale 1 and no fullscreen the frame is shown 1:1, and the window lends the
 // memory of its picture (SDL's window surface, shared with the X server) so that a frame drawn
@@ -63,8 +62,6 @@ private:
     // The window surface and size the black border was last painted for.
     const void* paintedFor_ = nullptr;
     int paintedW_ = 0, paintedH_ = 0;
-    struct sigaction oldInt_ {
-    }, oldTerm_{};
     std::unique_ptr<SDL_Window, DestroySdlWindow> window_;
     std::optional<TEventWait> eventWait_;
     // A surface over the last presented frame's pixels (it does not own them).

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Flies the real game under Xvfb with xdotool key presses while it writes --record and --trace,
-# ends it by Escape, by SIGINT and by SIGTERM, and each time replays the recording headless:
+# ends it by Escape, by SIGINT, SIGTERM and SIGHUP (the terminal closed), and each time replays the recording headless:
 # the replay's trace must be byte-identical to the game's, and both files end with whole lines.
 set -euo pipefail
 . "$(dirname "$0")/game_window.sh"
@@ -34,6 +34,7 @@ fly() { # $1: how the flight ends
     Escape) xdotool keyup Left key Escape ;;
     SIGINT) kill -INT $pid ;;
     SIGTERM) kill -TERM $pid ;;
+    SIGHUP) kill -HUP $pid ;;
   esac
   for _ in $(seq 100); do
     kill -0 $pid 2>/dev/null || break
@@ -67,3 +68,4 @@ fly() { # $1: how the flight ends
 fly Escape
 fly SIGINT
 fly SIGTERM
+fly SIGHUP
