@@ -325,3 +325,28 @@ TEST(SoundBuffer, ALostOutputMakesTheDeviceRestoreInsteadOfPlaying)
     EXPECT_EQ(restores, 1);
     EXPECT_EQ(rig.Render(10).L(5), 300);
 }
+
+TEST(SoundBuffer, ALoopLeftOnAVanishedDeviceIsNeitherHeardNorPlaying)
+{
+    Rig rig;
+    auto b = Made(rig, PcmFormat(1, 44100, 16), Pcm16(Dc(1000, 300)));
+    b->Play(true);
+    ASSERT_TRUE(b->Playing());
+    EXPECT_EQ(rig.Render(10).L(5), 300);
+    rig.Backend->SimulateUnplug();
+    rig.Backend->SimulatePlugIn();
+    // Back at the first question; nothing reloads this buffer on the new device (no list holds
+    // it), so its loop cannot play on there.
+    EXPECT_TRUE(rig.Sound.OutputReady());
+    EXPECT_FALSE(b->Playing());
+    EXPECT_FALSE(b->FollowOutput());
+    EXPECT_TRUE(rig.Render(10).Silent());
+    b->Play(true);
+    EXPECT_EQ(b->LastError(), TSoundBufferResult::BufferLost);
+    EXPECT_FALSE(b->Playing());
+    // Loaded again, it is on the new device.
+    b->LoadFromWave(PcmFormat(1, 44100, 16), Pcm16(Dc(1000, 200)));
+    b->Play(true);
+    EXPECT_TRUE(b->Playing());
+    EXPECT_EQ(rig.Render(10).L(5), 200);
+}
