@@ -122,7 +122,18 @@ TEST(SoundBuffer, StopKeepsThePositionAndPlayGoesOnFromIt)
     EXPECT_TRUE(b->Playing());
     const TRendered faded = rig.Render(100);
     EXPECT_LT(faded.L(0), 4001);
-    EXPECT_EQ(rig.Render(1).L(0), 4101);
+    // Both voices were moved: the right side is on the same sample.
+    const TRendered moved = rig.Render(1);
+    EXPECT_EQ(moved.L(0), 4101);
+    EXPECT_EQ(moved.R(0), 4101);
+    // So they are when a stopped buffer starts from a position given before.
+    b->Stop();
+    b->SetPosition(2 * 3000);
+    b->Play(false);
+    rig.Render(100);
+    const TRendered started = rig.Render(1);
+    EXPECT_EQ(started.L(0), 3101);
+    EXPECT_EQ(started.R(0), 3101);
 }
 
 TEST(SoundBuffer, AOneShotPlayRunsToItsEndAndALoopWrapsToTheStart)
