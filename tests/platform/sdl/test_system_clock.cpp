@@ -19,6 +19,8 @@ public:
     // When each wait began, on the clock that asked for it (when known).
     const TSystemClock* Clock = nullptr;
     std::vector<std::chrono::nanoseconds> Begins;
+    // How much longer than asked each sleep lasts, as on a machine that wakes its sleepers late.
+    std::chrono::nanoseconds Late{0};
 
     TPixelFormat DesktopFormat() const override { return TPixelFormat::Rgb888(); }
     void CreateWindow(const TWindowSettings&) override {}
@@ -35,7 +37,7 @@ public:
         Waits.push_back(time);
         if (EventWaits)
             return true;
-        std::this_thread::sleep_for(time);
+        std::this_thread::sleep_for(time + Late);
         return false;
     }
     bool IsForeground() const override { return true; }
@@ -73,6 +75,15 @@ TEST(SystemClock, RestsUntilAMarginBeforeTheDueMillisecondAndEndsExactlyAtItsSta
     TSystemClock clock;
     TSleepingWindow window;
     window.Clock = &clock;
+    // Wake-ups 1.2 ms late: the millisecond absorbs 0.7 ms, the margin must cover the rest.
+    window.Late = std::chrono::microseconds(1200);
+    for (int i = 0; i < 5; ++i)
+        clock.WaitUntil(clock.Milliseconds() + 3, window);
+    EXPECT_GE(clock.Margin().Margin(), std::chrono::microseconds(500));
+    EXPECT_LE(clock.Margin().Margin(), TWakeMargin::Most);
+
+    // Now each sleep ends when asked: the clock finishes the wait itself.
+    window.Late = nanoseconds(0);
     for (int left : {1, 3, 5, 2, 4}) {
         window.Waits.clear();
         window.Begins.clear();
