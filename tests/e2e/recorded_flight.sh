@@ -14,12 +14,17 @@ if [ "${3:-}" != --inside ]; then
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL ($how): $*"; exit 1; }
+# On failure the game's own words are shown too: an X error or a refused write says why.
+fail() {
+  echo "FAIL ($how): $*"
+  [ ! -s "$work/err" ] || sed 's/^/  game: /' "$work/err"
+  exit 1
+}
 
 fly() { # $1: how the flight ends
   how=$1
   rm -f "$work"/*
-  "$game" --record "$work/flight.input" --trace "$work/game.csv" & pid=$!
+  "$game" --record "$work/flight.input" --trace "$work/game.csv" 2>"$work/err" & pid=$!
   wid=$(game_window) || { kill $pid; fail "no window"; }
   xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
   sleep 0.3
