@@ -67,11 +67,10 @@ TFlightFiles::TFlightFiles(const std::string& tracePath, const std::string& reco
     }
 }
 
-TFlightFiles::~TFlightFiles()
+TFlightFiles::TFile::~TFile()
 {
-    for (TFile* file : {&trace_, &record_})
-        if (file->Fd >= 0)
-            close(file->Fd);
+    if (Fd >= 0)
+        close(Fd);
 }
 
 void TFlightFiles::Add(std::string_view traceRow, const TInputScript::TTickInput& input,

@@ -35,7 +35,6 @@ public:
     // when one cannot be opened for writing or both names lead to the same file.
     TFlightFiles(const std::string& tracePath, const std::string& recordPath,
                  std::ostream& complaints);
-    ~TFlightFiles();
     TFlightFiles(const TFlightFiles&) = delete;
     TFlightFiles& operator=(const TFlightFiles&) = delete;
 
@@ -52,7 +51,12 @@ public:
     bool Finish();
 
 private:
+    // Owns its descriptor, so that one opened before a refusal in the constructor is closed.
     struct TFile {
+        TFile() = default;
+        TFile(const TFile&) = delete;
+        TFile& operator=(const TFile&) = delete;
+        ~TFile();
         std::string Path;
         int Fd = -1;
         bool Regular = false;
