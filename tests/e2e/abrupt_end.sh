@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Every way the game is ended from outside keeps --trace and --record whole: a SIGTERM before the
-# window exists, the window killed (xdotool windowkill, xkill), destroyed by another client
-# (xdotool windowclose), and the X server killed. Each time both files end with a whole row,
-# and the recording replays headless to exactly the trace written. A full disk (a 64 KiB tmpfs,
+# Every way the game is ended from outside keeps --trace and --record whole: SIGTERM, SIGHUP and
+# SIGINT before the window exists, the window killed (xdotool windowkill, xkill), destroyed by
+# another client (xdotool windowclose), and the X server killed. Each time both files end with a
+# whole row, and the recording replays headless to exactly the trace written. A full disk (a 64 KiB tmpfs,
 # /dev/full) is told at once in one line naming the file and the system's reason; the game goes
 # on and ends with exit code 1.
 set -euo pipefail
@@ -135,13 +135,13 @@ if [ "$inside" = --full-disk ]; then
 fi
 
 start_x
-how="SIGTERM before the window"
-for _ in 1 2 3; do
+for signal in TERM HUP INT; do
+  how="SIG$signal before the window"
   rm -f "$work/trace.csv" "$work/flight.input"
   ALSOFT_DRIVERS=null "$game" --trace "$work/trace.csv" --record "$work/flight.input" & pid=$!
   # The files are made before the window: the signal comes while it opens.
   while [ ! -e "$work/flight.input" ] && kill -0 $pid 2>/dev/null; do :; done
-  kill -TERM $pid
+  kill -$signal $pid
   wait_end $pid
   [ "$rc" = 0 ] || fail "exit code $rc, not 0"
   whole_rows "$work/trace.csv" "$work/flight.input"
