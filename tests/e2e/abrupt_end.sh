@@ -74,8 +74,14 @@ fly() { # $1: how it ends, $2: the exit code expected
   ALSOFT_DRIVERS=null "$game" --trace "$work/trace.csv" --record "$work/flight.input" 2>"$work/err" & pid=$!
   wid=$(game_window) || { kill $pid; fail "no window"; }
   xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid" 2>/dev/null || true
-  # Keys held over the end: their spans must be in the recording too.
-  xdotool keydown Right keydown space; sleep 0.8
+  # Keys held over the end: their spans must be in the recording too. The rows reach the file
+  # while the game runs (at least every half second); the end comes once 100 ticks are there.
+  xdotool keydown Right keydown space
+  for _ in $(seq 300); do
+    [ "$(wc -l <"$work/trace.csv")" -le 100 ] || break
+    sleep 0.1
+  done
+  [ "$(wc -l <"$work/trace.csv")" -gt 100 ] || fail "no rows written while the game runs"
   case $how in
     windowkill) xdotool windowkill "$wid" ;;
     xkill) xkill -id "$wid" >/dev/null ;;
@@ -87,7 +93,7 @@ fly() { # $1: how it ends, $2: the exit code expected
   [ -z "${SHOW_ERRORS:-}" ] || cat "$work/err"
   [ -z "$xpid" ] || xdotool keyup Right keyup space 2>/dev/null || true
   whole_rows "$work/trace.csv" "$work/flight.input"
-  [ "$(wc -l <"$work/trace.csv")" -gt 100 ] || fail "only $(wc -l <"$work/trace.csv") rows"
+  [ "$(wc -l <"$work/trace.csv")" -gt 100 ] || fail "rows lost: $(wc -l <"$work/trace.csv") left"
   grep -Eq '^[0-9]+-[0-9]+ 32,39$' "$work/flight.input" || fail "the keys held are not recorded"
   replays_to_trace "$work/trace.csv" "$work/flight.input"
 }
@@ -106,8 +112,8 @@ full_disk() {
     rm -f "$work/trace.csv" "$work/flight.input" "$work/full/trace.csv"
     ALSOFT_DRIVERS=null "$game" --trace "$trace" --record "$record" 2>"$work/err" & pid=$!
     game_window >/dev/null || { kill $pid; fail "no window"; }
-    # 64 KiB of trace rows take about three seconds.
-    for _ in $(seq 150); do
+    # 64 KiB of trace rows take about three seconds (longer on a busy machine).
+    for _ in $(seq 400); do
       [ -s "$work/err" ] && break
       sleep 0.1
     done
