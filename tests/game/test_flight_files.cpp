@@ -101,30 +101,33 @@ TEST_F(FlightFiles, AFileThatCannotBeMadeIsNamedWithTheReason)
 
 TEST_F(FlightFiles, WholeRowsReachTheFilesAtLeastEveryFlushInterval)
 {
-    std::ostringstream complaints;
-    TFlightFiles files(Path("t.csv"), Path("r.input"), complaints);
-    const std::string header = TraceHeader() + "\n";
-    EXPECT_EQ(Read(Path("t.csv")), header) << "the header at once";
-    const std::uint32_t start = 4'294'967'000u; // across the clock's wrap-around
-    files.Add("1,a", Key(39), start);
-    EXPECT_EQ(Read(Path("t.csv")), header + "1,a\n") << "the first tick at once";
-    EXPECT_EQ(Read(Path("r.input")), "1-1 39\n");
-    files.Add("2,b", Key(39), start + 1);
-    files.Add("3,c", Key(39), start + TFlightFiles::FlushInterval - 1);
-    EXPECT_EQ(Read(Path("t.csv")), header + "1,a\n") << "kept until the interval is over";
-    files.Add("4,d", Key(39), start + TFlightFiles::FlushInterval);
-    EXPECT_EQ(Read(Path("t.csv")), header + "1,a\n2,b\n3,c\n4,d\n");
-    // The key still held is written as far as it went and goes on as a new span.
-    EXPECT_EQ(Read(Path("r.input")), "1-1 39\n2-4 39\n");
-    files.Add("5,e", Key(32), start + TFlightFiles::FlushInterval + 5);
-    files.Flush();
-    files.Flush();
-    EXPECT_EQ(Read(Path("r.input")), "1-1 39\n2-4 39\n5-5 32\n");
-    files.Add("6,f", {}, start + TFlightFiles::FlushInterval + 10);
-    EXPECT_TRUE(files.Finish());
-    EXPECT_EQ(Read(Path("t.csv")), header + "1,a\n2,b\n3,c\n4,d\n5,e\n6,f\n");
-    EXPECT_EQ(Read(Path("r.input")), "1-1 39\n2-4 39\n5-5 32\n");
-    EXPECT_EQ(complaints.str(), "");
+    // Ticks from just after the clock started, and across its wrap-around.
+    for (const std::uint32_t start : {10u, 4'294'967'000u}) {
+        SCOPED_TRACE(start);
+        std::ostringstream complaints;
+        TFlightFiles files(Path("t.csv"), Path("r.input"), complaints);
+        const std::string header = TraceHeader() + "\n";
+        EXPECT_EQ(Read(Path("t.csv")), header) << "the header at once";
+        files.Add("1,a", Key(39), start);
+        EXPECT_EQ(Read(Path("t.csv")), header + "1,a\n") << "the first tick at once";
+        EXPECT_EQ(Read(Path("r.input")), "1-1 39\n");
+        files.Add("2,b", Key(39), start + 1);
+        files.Add("3,c", Key(39), start + TFlightFiles::FlushInterval - 1);
+        EXPECT_EQ(Read(Path("t.csv")), header + "1,a\n") << "kept until the interval is over";
+        files.Add("4,d", Key(39), start + TFlightFiles::FlushInterval);
+        EXPECT_EQ(Read(Path("t.csv")), header + "1,a\n2,b\n3,c\n4,d\n");
+        // The key still held is written as far as it went and goes on as a new span.
+        EXPECT_EQ(Read(Path("r.input")), "1-1 39\n2-4 39\n");
+        files.Add("5,e", Key(32), start + TFlightFiles::FlushInterval + 5);
+        files.Flush();
+        files.Flush();
+        EXPECT_EQ(Read(Path("r.input")), "1-1 39\n2-4 39\n5-5 32\n");
+        files.Add("6,f", {}, start + TFlightFiles::FlushInterval + 10);
+        EXPECT_TRUE(files.Finish());
+        EXPECT_EQ(Read(Path("t.csv")), header + "1,a\n2,b\n3,c\n4,d\n5,e\n6,f\n");
+        EXPECT_EQ(Read(Path("r.input")), "1-1 39\n2-4 39\n5-5 32\n");
+        EXPECT_EQ(complaints.str(), "");
+    }
 }
 
 TEST_F(FlightFiles, ARefusedWriteIsToldOnceAndTheOtherFileGoesOn)
