@@ -14,7 +14,7 @@ public:
     // What the millisecond absorbs, leaving time to read the events before the tick reads the
     // clock; and the most the margin grows to, so that a machine that wakes its sleepers very
     // late does not make the game spin most of the time.
-    static constexpr std::chrono::nanoseconds Allowance{700'000}, Most{1'500'000};
+    static constexpr std::chrono::nanoseconds Allowance{700'000}, Most{1'000'000};
     static constexpr std::size_t Kept = 100, Outliers = 1;
 
     // How late a sleep ended after the time it was asked to end at.

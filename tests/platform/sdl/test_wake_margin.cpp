@@ -19,7 +19,7 @@ struct TRun {
 TEST(WakeMargin, CoversWhatTheMillisecondCannotAbsorbOfAllButTheLatestWakeUp)
 {
     ASSERT_EQ(TWakeMargin::Allowance, us(700));
-    ASSERT_EQ(TWakeMargin::Most, us(1500));
+    ASSERT_EQ(TWakeMargin::Most, us(1000));
     struct Case {
         std::string Name;
         std::vector<TRun> Runs;
@@ -34,7 +34,7 @@ TEST(WakeMargin, CoversWhatTheMillisecondCannotAbsorbOfAllButTheLatestWakeUp)
         {"the latest of a hundred is left out", {{99, us(50)}, {1, us(3000)}}, us(0)},
         {"the second latest is not", {{98, us(50)}, {2, us(1000)}}, us(300)},
         {"a busy machine wakes later", {{100, us(1200)}}, us(500)},
-        {"never beyond the most", {{100, us(5000)}}, us(1500)},
+        {"never beyond the most", {{100, us(5000)}}, us(1000)},
         {"a busy stretch passes", {{100, us(1500)}, {100, us(60)}}, us(0)},
     };
     for (const Case& c : cases) {
