@@ -29,7 +29,8 @@ fail() { echo "FAIL ($how): $*"; exit 1; }
 
 start_x() { # an X server of our own, on a display number it picks itself
   rm -f "$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null & xpid=$!
+  # -noreset: the server stays as it is when its last client goes (each game and xdotool).
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null & xpid=$!
   for _ in $(seq 100); do
     [ -s "$work/display" ] && break
     sleep 0.1
@@ -86,7 +87,10 @@ fly() { # $1: how it ends, $2: the exit code expected
     windowkill) xdotool windowkill "$wid" ;;
     xkill) xkill -id "$wid" >/dev/null ;;
     windowclose) xdotool windowclose "$wid" ;;
-    "X server killed") kill "$xpid"; wait "$xpid" 2>/dev/null || true; xpid= ;;
+    "X server killed")
+      kill "$xpid" || fail "the X server had ended before"
+      wait "$xpid" 2>/dev/null || true
+      xpid= ;;
   esac
   wait_end $pid
   [ "$rc" = "$2" ] || { cat "$work/err"; fail "exit code $rc, not $2"; }
