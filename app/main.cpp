@@ -2,6 +2,7 @@
 // it reads the player's settings file and keeps the window's state in a file of its own.
 #include "app/PlayerFiles.h"
 #include "game/CommandLine.h"
+#include "game/FlightFiles.h"
 #include "game/GameRun.h"
 #include "game/InputRecording.h"
 #include "game/StartSettings.h"
@@ -11,13 +12,14 @@
 #include "platform/SoundBackend.h"
 #include "platform/fonts/GlyphCache.h"
 #include "platform/openal/OpenAlSoundBackend.h"
+#include "platform/sdl/QuitSignals.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlKeyMap.h"
 #include "platform/sdl/SdlWindow.h"
 #include "platform/sdl/SystemClock.h"
 
+#include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string_view>
@@ -25,6 +27,8 @@
 
 int main(int argc, char** argv)
 {
+    // Before anything is made: a signal ends the game the way closing its window does.
+    InstallQuitSignals();
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const TCommandLine options = ParseCommandLine(args);
     switch (options.Action) {
@@ -42,25 +46,26 @@ int main(int argc, char** argv)
     }
 
     // The files are made before the window, so that a wrong path is told at once.
-    std::ofstream trace, record;
-    for (auto [file, path] :
-         {std::pair{&trace, &options.TraceFile}, {&record, &options.RecordFile}})
-        if (!path->empty()) {
-            file->open(*path, std::ios::binary | std::ios::trunc);
-            if (!*file) {
-                std::cerr << "volantis: cannot write " << *path << '\n';
-                return 1;
-            }
-        }
-    if (trace.is_open())
-        trace << TraceHeader() << '\n';
+    std::unique_ptr<TFlightFiles> files;
+    try {
+        files = std::make_unique<TFlightFiles>(options.TraceFile, options.RecordFile, std::cerr);
+    } catch (const EFlightFilesError& e) {
+        std::cerr << "volantis: " << e.what() << '\n';
+        if (e.UsageError)
+            std::cerr << UsageText();
+        return e.UsageError ? 2 : 1;
+    }
+    // A broken display connection ends the program inside Xlib: what was flown is written first.
+    const TLastWords lastWords([&] { files->Flush(); });
 
     const TEnvironment env = [](const char* name) { return std::getenv(name); };
-    const TPlayerFiles files = LoadPlayerFiles(options.ConfigFile, env, KeyFromName, std::cerr);
+    const TPlayerFiles playerFiles =
+        LoadPlayerFiles(options.ConfigFile, env, KeyFromName, std::cerr);
     // start.Fit is the fit mode the settings ask for; the window keeps its own until it takes one.
-    const TStartSettings start = ChooseStartSettings(options, files.Settings, files.Remembered);
-    const TSdlKeyBindings keys(files.Settings.Keys);
-    TWindowMemory memory(files.StatePath, files.Remembered, std::cerr);
+    const TStartSettings start =
+        ChooseStartSettings(options, playerFiles.Settings, playerFiles.Remembered);
+    const TSdlKeyBindings keys(playerFiles.Settings.Keys);
+    TWindowMemory memory(playerFiles.StatePath, playerFiles.Remembered, std::cerr);
 
     std::unique_ptr<TSdlWindow> window;
     try {
@@ -74,50 +79,36 @@ int main(int argc, char** argv)
     window->FullscreenChanged = [&](bool on) { memory.Remember({start.Scale, on}); };
     TSystemClock clock;
     TSdlInput input(keys);
-    if (const auto mappings = ReadControllerMappings(files, env, std::cerr)) {
+    if (const auto mappings = ReadControllerMappings(playerFiles, env, std::cerr)) {
         std::string error;
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(mappings->data());
         const int added = input.AddControllerMappings({bytes, mappings->size()}, error);
         if (added <= 0)
-            std::cerr << "volantis: " << files.Settings.ControllerMappings << ": "
+            std::cerr << "volantis: " << playerFiles.Settings.ControllerMappings << ": "
                       << (added < 0 ? "cannot add controller mappings: " + error
                                     : std::string("no controller mapping for this system in it"))
                       << '\n';
     }
     TRecordingInput recordingInput(input);
-    TInputRecordWriter recordWriter(record);
     TPlatform platform;
     platform.Window = window.get();
     platform.Clock = &clock;
-    platform.Input = record.is_open() ? static_cast<TInputBackend*>(&recordingInput) : &input;
+    platform.Input = files->Recording() ? static_cast<TInputBackend*>(&recordingInput) : &input;
     // The default output device; where none can be opened the game runs silent.
     const std::unique_ptr<TSoundBackend> sound = CreateRealSoundBackend();
     platform.Sound = sound.get();
     UseGlyphSource(&TGlyphCache::Shared());
     TApplication application(platform);
-    // SDL turns SIGINT and SIGTERM into a close request (its handler only sets a flag that the
-    // event loop reads), so every way out ends the loop and the files below are completed.
     std::int64_t tick = 0;
     const int code = RunVolantis(application, [&](TForm1& form) {
-        if (!trace.is_open() && !record.is_open())
+        if (!files->Tracing() && !files->Recording())
             return;
         form.DXTimer->AfterTimer = [&] {
             ++tick;
-            if (trace.is_open())
-                trace << TraceRow(form, tick) << '\n';
-            if (record.is_open())
-                recordWriter.Add(recordingInput.TakeTick());
+            files->Add(files->Tracing() ? TraceRow(form, tick) : std::string(),
+                       recordingInput.TakeTick(), clock.Milliseconds());
         };
     });
-    if (record.is_open())
-        recordWriter.Finish();
-    for (std::ofstream* file : {&trace, &record})
-        if (file->is_open()) {
-            file->close();
-            if (!*file) {
-                std::cerr << "volantis: a recording file could not be written in full\n";
-                return 1;
-            }
-        }
-    return code;
+    // A file the system refused was told when it happened; the exit code tells it again.
+    return files->Finish() ? code : std::max(code, 1);
 }

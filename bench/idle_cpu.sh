@@ -16,9 +16,9 @@ cpu() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
 start=$(date +%s.%N)
 ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null} "$game" --trace "$work/trace.csv" "$@" & pid=$!
-for _ in $(seq 100); do
+for _ in $(seq 500); do
   xdotool search --name '^Volantis ALPHA !!!$' >/dev/null 2>&1 && break
-  sleep 0.1
+  sleep 0.02
 done
 shown=$(date +%s.%N)
 sleep 1 # past start-up

@@ -86,7 +86,7 @@ bool AnyKey(const TInputScript::TTickInput& input)
 
 void TInputRecordWriter::CloseKeys()
 {
-    if (!AnyKey(held_))
+    if (!AnyKey(held_) || keysFrom_ > tick_)
         return;
     out_ << keysFrom_ << '-' << tick_;
     char separator = ' ';
@@ -100,14 +100,14 @@ void TInputRecordWriter::CloseKeys()
 
 void TInputRecordWriter::CloseStick()
 {
-    if (held_.StickHeld)
+    if (held_.StickHeld && stickFrom_ <= tick_)
         out_ << stickFrom_ << '-' << tick_ << " stick " << held_.StickX << ' ' << held_.StickY
              << '\n';
 }
 
 void TInputRecordWriter::CloseButtons()
 {
-    if (!held_.Buttons)
+    if (!held_.Buttons || buttonsFrom_ > tick_)
         return;
     out_ << buttonsFrom_ << '-' << tick_ << " button";
     char separator = ' ';

@@ -40,7 +40,8 @@ public:
     explicit TInputRecordWriter(std::ostream& out) : out_(out) {}
     // The input of the next tick (ticks count from 1).
     void Add(const TInputScript::TTickInput& input);
-    // Writes the spans still open and flushes; Add may follow and starts new spans.
+    // Writes the spans still open and flushes; Add may follow and starts new spans. A span with
+    // no tick since the last Finish is not written.
     void Finish();
 
 private:

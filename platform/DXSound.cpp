@@ -163,7 +163,7 @@ bool TDXSound::Reconnect()
     reconnecting_ = true;
     try {
         Restore();
-        ResumeLoops();
+        MoveBuffers();
     } catch (...) {
         reconnecting_ = false;
         throw;
@@ -172,14 +172,18 @@ bool TDXSound::Reconnect()
     return true;
 }
 
-void TDXSound::ResumeLoops()
+void TDXSound::MoveBuffers()
 {
-    // A play may in principle make or free buffers: walk a copy, skipping those gone meanwhile.
+    // Every buffer leaves the vanished device now, idle duplicates too, so that nothing keeps
+    // it open. A play may in principle make or free buffers: walk a copy, skipping those gone
+    // meanwhile.
     const std::vector<TDirectSoundBuffer*> buffers = buffers_;
     for (TDirectSoundBuffer* b : buffers)
-        if (std::find(buffers_.begin(), buffers_.end(), b) != buffers_.end() && b->IsMade() &&
-            b->LoopWanted())
-            b->Play(true);
+        if (std::find(buffers_.begin(), buffers_.end(), b) != buffers_.end() && b->IsMade()) {
+            b->FollowOutput();
+            if (b->LoopWanted())
+                b->Play(true);
+        }
 }
 
 void TDXSound::AddBuffer(TDirectSoundBuffer* buffer)

@@ -65,8 +65,10 @@ public:
     // Asked by a buffer before it plays: whether the open output can sound now. An output whose
     // buffers were lost is restored (and this play has no effect). An output whose device
     // vanished is replaced by the default device once one is there again, tried at once and then
-    // at most every ReconnectInterval ms; the new output gets the restore pass, and every buffer
-    // that was playing looped when the device vanished plays on from its start. Until then plays
+    // at most every ReconnectInterval ms; the new output gets the restore pass, every buffer
+    // moves to the samples its family has on the new output (see TDirectSoundBuffer::
+    // FollowOutput), and every buffer that was playing looped when the device vanished plays on
+    // from its start. Until then plays
     // are silent and nothing is reloaded.
     bool OutputReady();
     // The part of OutputReady about a vanished device, for operations that go on regardless (the
@@ -97,7 +99,7 @@ private:
     void NotifyEventList(TDXSoundNotifyType notify);
     void DoEvent(const TNotifyEvent& event);
     bool Reconnect();
-    void ResumeLoops();
+    void MoveBuffers();
     std::uint32_t Now() const;
 
     TNotifyList<TDXSound, TDXSoundNotifyType> clients_;

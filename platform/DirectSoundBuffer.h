@@ -89,10 +89,15 @@ public:
 
     TSoundBufferResult LastError() const { return lastError_; }
 
+    // A buffer left on a device that has since been replaced takes the samples its family last
+    // loaded on the new one, stopped at position 0, and lets go of the old device; without such
+    // samples it stays where it is, silent, and false is returned. Done by the device for every
+    // buffer when it comes back, and by Play.
+    bool FollowOutput();
+
 private:
     TDirectSoundBuffer(TDXSound& sound, std::shared_ptr<const TSoundSamples> samples,
                        std::shared_ptr<TSampleFamily> family);
-    bool FollowOutput();
     void MakeVoices();
     void RequireMade() const;
     void ApplyPitch() const;

@@ -33,7 +33,7 @@ bool TEventWait::WaitFor(std::chrono::nanoseconds time)
                            static_cast<long>((time - seconds).count())};
     pollfd connection{fd_, POLLIN, 0};
     const int ready = ppoll(&connection, 1, &timeout, nullptr);
-    // A signal counts as an event: SIGINT and SIGTERM are turned into a close request.
+    // A signal counts as an event: a quit signal is turned into a close request (QuitSignals.h).
     return ready > 0 || (ready < 0 && errno == EINTR);
 }
 #else

@@ -3,28 +3,19 @@
 #include "core/Exception.h"
 #include "pixels/PixelBuffer.h"
 #include "platform/InputBackend.h"
+#include "platform/sdl/QuitSignals.h"
 #include "platform/sdl/ScaledPicture.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <ctime>
 #include <iostream>
 #include <string>
 #include <utility>
 
 namespace {
-// Set by SIGINT and SIGTERM; the next PollEvent turns it into a close request, so the loop ends
-// the way closing the window ends it. The handler does nothing else: only a flag is safe there.
-volatile std::sig_atomic_t stopRequested = 0;
-
-extern "C" void RequestStop(int)
-{
-    stopRequested = 1;
-}
-
 TPixelFormat FormatFromSdl(Uint32 sdlFormat)
 {
     int bpp = 32;
@@ -71,13 +62,6 @@ TSdlWindow::TSdlWindow(int scale, bool fullscreen)
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         throw Exception("no display can be opened (no X11 or Wayland display is set)" + advice);
     }
-    // Ours even where the parent ignored them (a job started in the background), so that a
-    // signal always ends the game through its normal shutdown.
-    struct sigaction action {};
-    action.sa_handler = RequestStop;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &oldInt_);
-    sigaction(SIGTERM, &action, &oldTerm_);
     SDL_DisplayMode mode;
     desktop_ = SDL_GetDesktopDisplayMode(0, &mode) == 0 ? FormatFromSdl(mode.format)
                                                         : TPixelFormat::Rgb888();
@@ -86,8 +70,6 @@ TSdlWindow::TSdlWindow(int scale, bool fullscreen)
 TSdlWindow::~TSdlWindow()
 {
     DestroyWindow();
-    sigaction(SIGINT, &oldInt_, nullptr);
-    sigaction(SIGTERM, &oldTerm_, nullptr);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
@@ -183,8 +165,7 @@ bool TSdlWindow::Translate(const SDL_Event& e, TWindowEvent& out)
 
 bool TSdlWindow::PollEvent(TWindowEvent& event)
 {
-    if (stopRequested) {
-        stopRequested = 0;
+    if (TakeQuitRequest()) {
         event = {};
         event.Type = TWindowEvent::Kind::Close;
         return true;
@@ -203,7 +184,7 @@ void TSdlWindow::WaitEvent()
 
 bool TSdlWindow::WaitEventFor(std::chrono::nanoseconds time)
 {
-    if (stopRequested)
+    if (QuitRequested())
         return true;
     if (eventWait_ && eventWait_->Usable())
         return eventWait_->WaitFor(time);

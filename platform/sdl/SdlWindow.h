@@ -4,7 +4,6 @@
 #include "platform/sdl/EventWait.h"
 #include "platform/sdl/SdlKeyBindings.h"
 
-#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,7 +15,7 @@ struct SDL_Surface;
 union SDL_Event;
 
 // The real window on SDL's video subsystem. Construction fails with a clear message when no
-// display can be reached. While it exists, SIGINT and SIGTERM arrive as a close request.
+// display can be reached. Quit signals (QuitSignals.h) arrive as a close request.
 //
 // The picture: with scale 1 and no fullscreen the frame is shown 1:1, and the window lends the
 // memory of its picture (SDL's window surface, shared with the X server) so that a frame drawn
@@ -71,8 +70,6 @@ private:
     // The window surface and size the black border was last painted for.
     const void* paintedFor_ = nullptr;
     int paintedW_ = 0, paintedH_ = 0;
-    struct sigaction oldInt_ {
-    }, oldTerm_{};
     std::unique_ptr<SDL_Window, DestroySdlWindow> window_;
     std::optional<TEventWait> eventWait_;
     // A surface over the last presented frame's pixels (it does not own them).

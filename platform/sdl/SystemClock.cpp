@@ -2,7 +2,9 @@
 
 #include "platform/WindowBackend.h"
 
-#include <chrono>
+#include <sys/prctl.h>
+
+#include <algorithm>
 #include <ctime>
 
 namespace {
@@ -14,9 +16,21 @@ std::int64_t MonotonicNs()
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
+
+void Pause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
 } // namespace
 
-TSystemClock::TSystemClock() : origin_(MonotonicNs()) {}
+TSystemClock::TSystemClock() : origin_(MonotonicNs())
+{
+    // Sleeps of this thread end when asked, not up to 50 us later where the kernel finds it
+    // convenient: the margin then only has to cover the wake-up itself.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+}
 
 std::uint32_t TSystemClock::Milliseconds()
 {
@@ -24,17 +38,35 @@ std::uint32_t TSystemClock::Milliseconds()
     return static_cast<std::uint32_t>((MonotonicNs() - origin_) / NsPerMs);
 }
 
+std::chrono::nanoseconds TSystemClock::Elapsed() const
+{
+    return std::chrono::nanoseconds(MonotonicNs() - origin_);
+}
+
+std::chrono::nanoseconds TSystemClock::StartOf(std::uint32_t due, std::chrono::nanoseconds elapsed)
+{
+    const std::int64_t ms = elapsed.count() / NsPerMs;
+    const auto left = static_cast<std::int32_t>(due - static_cast<std::uint32_t>(ms));
+    return std::chrono::nanoseconds((ms + std::max(left, 0)) * NsPerMs);
+}
+
 void TSystemClock::WaitUntil(std::uint32_t due, TWindowBackend& window)
 {
     for (;;) {
-        const std::int64_t elapsed = MonotonicNs() - origin_;
-        const auto left =
-            static_cast<std::int32_t>(due - static_cast<std::uint32_t>(elapsed / NsPerMs));
-        if (left <= 0)
+        const std::chrono::nanoseconds elapsed = Elapsed();
+        const std::chrono::nanoseconds start = StartOf(due, elapsed);
+        if (start <= elapsed)
             return;
-        // The start of the due millisecond is known to the nanosecond on our own origin.
-        const std::int64_t wake = (elapsed / NsPerMs + left) * NsPerMs;
-        if (window.WaitEventFor(std::chrono::nanoseconds(wake - elapsed)))
+        const std::chrono::nanoseconds early = start - margin_.Margin();
+        if (elapsed >= early)
+            break;
+        if (window.WaitEventFor(early - elapsed))
             return;
+        margin_.Add(Elapsed() - early);
     }
+    // The last stretch, at most the margin: a sleep could not be trusted to end on time, and the
+    // window's events wait until the tick is over.
+    const std::int64_t start = StartOf(due, Elapsed()).count() + origin_;
+    while (MonotonicNs() < start)
+        Pause();
 }

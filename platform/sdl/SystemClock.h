@@ -1,19 +1,32 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "platform/sdl/WakeMargin.h"
 
+#include <chrono>
 #include <cstdint>
 
 // The system's monotonic clock in milliseconds since the clock was made. Knowing where each
-// millisecond begins lets WaitUntil wake at the very start of the due one.
+// millisecond begins lets WaitUntil end at the very start of the due one.
 class TSystemClock final : public TClock {
 public:
     TSystemClock();
     std::uint32_t Milliseconds() override;
-    // Waits on the window's events until the exact start of the `due` millisecond: the tick
-    // starts on time without the loop polling for it.
+    // Rests on the window's events until a measured margin before the start of the `due`
+    // millisecond and finishes the wait without sleeping: a wake-up that comes a little late
+    // still starts the tick in its millisecond, so a busy machine does not push the timer's
+    // schedule back. An event ends the wait at once.
     void WaitUntil(std::uint32_t due, TWindowBackend& window) override;
+
+    // The time since the clock was made, to the nanosecond.
+    std::chrono::nanoseconds Elapsed() const;
+    // Where the `due` millisecond begins, `elapsed` being now (both since the clock was made):
+    // the next time the millisecond count reads `due`, across its wrap-around. A due time
+    // already reached gives the start of the present millisecond.
+    static std::chrono::nanoseconds StartOf(std::uint32_t due, std::chrono::nanoseconds elapsed);
+    const TWakeMargin& Margin() const { return margin_; }
 
 private:
     std::int64_t origin_; // nanoseconds on the monotonic clock
+    TWakeMargin margin_;
 };

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -20,6 +21,26 @@ TEST(Numeric, Saturate32KeepsTheRangeAndStopsAtItsEnds)
     };
     for (const auto& [v, want] : cases)
         EXPECT_EQ(Saturate32(v), want) << v;
+}
+
+TEST(Numeric, Trunc32CutsTowardsZeroSaturatesAndTakesNaNAsZero)
+{
+    const std::pair<double, std::int32_t> cases[] = {
+        {0.0, 0},
+        {2.9, 2},
+        {-2.9, -2},
+        {2147483646.5, INT32_MAX - 1},
+        {2147483647.0, INT32_MAX},
+        {1e300, INT32_MAX},
+        {-2147483648.0, INT32_MIN},
+        {-1e300, INT32_MIN},
+        {std::numeric_limits<double>::infinity(), INT32_MAX},
+        {-std::numeric_limits<double>::infinity(), INT32_MIN},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+        {-std::numeric_limits<double>::quiet_NaN(), 0},
+    };
+    for (const auto& [v, want] : cases)
+        EXPECT_EQ(Trunc32(v), want) << v;
 }
 
 TEST(Numeric, WrapModTakes64BitDividends)

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The game's command line without any display: --help and --version answer and end with 0;
-# an unknown option or a bad value gives one line naming it, the usage, and exit code 2.
+# an unknown option or a bad value gives one line naming it, the usage, and exit code 2; so do
+# --trace and --record naming one file. A file that cannot be made ends with one line and 1.
+# (Here-strings, not `printf | grep -q`: under pipefail grep's early exit could fail printf.)
 set -uo pipefail
 game=$1
 fail() { echo "FAIL: $*"; exit 1; }
@@ -9,20 +11,34 @@ run() { env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 "$game" 
 out=$(run --help 2>/dev/null); rc=$?
 [ $rc = 0 ] || fail "--help: exit code $rc"
 for part in "usage: volantis" "--scale N" "--fullscreen" "--record FILE" "--trace FILE" "Escape"; do
-  printf '%s\n' "$out" | grep -qF -- "$part" || fail "--help does not show '$part'"
+  grep -qF -- "$part" <<<"$out" || fail "--help does not show '$part'"
 done
 
 out=$(run --version 2>/dev/null); rc=$?
 [ $rc = 0 ] || fail "--version: exit code $rc"
-printf '%s\n' "$out" | grep -qE '^volantis [0-9]+\.[0-9]+' || fail "--version printed '$out'"
+grep -qE '^volantis [0-9]+\.[0-9]+' <<<"$out" || fail "--version printed '$out'"
 
-for args in "--bogus" "--scale 9" "--scale two" "--record"; do
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/out"
+for args in "--bogus" "--scale 9" "--scale two" "--record" \
+  "--trace $work/out/a.txt --record $work/./out/a.txt" "--record $work/out/b --trace $work/out/../out/b"; do
   # shellcheck disable=SC2086
   err=$(run $args 2>&1 >/dev/null); rc=$?
   [ $rc = 2 ] || fail "$args: exit code $rc, not 2"
-  first=$(printf '%s\n' "$err" | head -n 1)
+  first=$(head -n 1 <<<"$err")
   case "$first" in volantis:*) ;; *) fail "$args: first line '$first'" ;; esac
-  [ "$(printf '%s\n' "$err" | grep -c '^volantis:')" = 1 ] || fail "$args: not one error line"
-  printf '%s\n' "$err" | grep -q '^usage: volantis' || fail "$args: no usage"
+  [ "$(grep -c '^volantis:' <<<"$err")" = 1 ] || fail "$args: not one error line"
+  grep -q '^usage: volantis' <<<"$err" || fail "$args: no usage"
+done
+[ -z "$(ls "$work/out")" ] || fail "a refused pair of names left $(ls "$work/out")"
+
+for option in --trace --record; do
+  for path in "$work/none/a.csv" "$work/out"; do
+    err=$(run "$option" "$path" 2>&1 >/dev/null); rc=$?
+    [ $rc = 1 ] || fail "$option $path: exit code $rc, not 1"
+    [ "$err" = "volantis: cannot write $path: $([ "$path" = "$work/out" ] && echo "Is a directory" || echo "No such file or directory")" ] ||
+      fail "$option $path: '$err'"
+  done
 done
 echo "command line ok"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Flies the real game under Xvfb with xdotool key presses while it writes --record and --trace,
-# ends it by Escape, by SIGINT and by SIGTERM, and each time replays the recording headless:
+# ends it by Escape, by SIGINT, SIGTERM and SIGHUP (the terminal closed), and each time replays the recording headless:
 # the replay's trace must be byte-identical to the game's, and both files end with whole lines.
 set -euo pipefail
 . "$(dirname "$0")/game_window.sh"
@@ -14,12 +14,17 @@ if [ "${3:-}" != --inside ]; then
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work" "$VOLANTIS_TEST_HOME"' EXIT
-fail() { echo "FAIL ($how): $*"; exit 1; }
+# On failure the game's own words are shown too: an X error or a refused write says why.
+fail() {
+  echo "FAIL ($how): $*"
+  [ ! -s "$work/err" ] || sed 's/^/  game: /' "$work/err"
+  exit 1
+}
 
 fly() { # $1: how the flight ends
   how=$1
   rm -f "$work"/*
-  "$game" --record "$work/flight.input" --trace "$work/game.csv" & pid=$!
+  "$game" --record "$work/flight.input" --trace "$work/game.csv" 2>"$work/err" & pid=$!
   wid=$(game_window) || { kill $pid; fail "no window"; }
   xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
   sleep 0.3
@@ -34,6 +39,7 @@ fly() { # $1: how the flight ends
     Escape) xdotool keyup Left key Escape ;;
     SIGINT) kill -INT $pid ;;
     SIGTERM) kill -TERM $pid ;;
+    SIGHUP) kill -HUP $pid ;;
   esac
   for _ in $(seq 100); do
     kill -0 $pid 2>/dev/null || break
@@ -67,3 +73,4 @@ fly() { # $1: how the flight ends
 fly Escape
 fly SIGINT
 fly SIGTERM
+fly SIGHUP

@@ -71,17 +71,26 @@ TEST(InputRecording, WrittenSpansReadBackTickForTick)
         in.Buttons = (t / 40) % 3 == 1 ? 1u : 0u;
         ticks.push_back(in);
     }
-    std::ostringstream out;
-    TInputRecordWriter writer(out);
-    for (const auto& t : ticks)
-        writer.Add(t);
-    writer.Finish();
-    const std::string text = out.str();
-    const TInputScript script = TInputScript::Parse(text);
-    for (std::size_t i = 0; i < ticks.size(); ++i)
-        ASSERT_TRUE(Same(script.At(static_cast<std::int64_t>(i) + 1), ticks[i]))
-            << "tick " << i + 1;
-    EXPECT_TRUE(Same(script.At(501), {})) << "nothing held after the last tick";
+    // Written at the end only, and written out every so often as the program does while it
+    // runs (twice in a row too: a flush with no tick since the last one).
+    for (std::size_t every : {std::size_t{0}, std::size_t{37}}) {
+        std::ostringstream out;
+        TInputRecordWriter writer(out);
+        for (std::size_t i = 0; i < ticks.size(); ++i) {
+            writer.Add(ticks[i]);
+            if (every && i % every == 0) {
+                writer.Finish();
+                writer.Finish();
+            }
+        }
+        writer.Finish();
+        const std::string text = out.str();
+        const TInputScript script = TInputScript::Parse(text);
+        for (std::size_t i = 0; i < ticks.size(); ++i)
+            ASSERT_TRUE(Same(script.At(static_cast<std::int64_t>(i) + 1), ticks[i]))
+                << "tick " << i + 1 << ", written every " << every;
+        EXPECT_TRUE(Same(script.At(501), {})) << "nothing held after the last tick";
+    }
 }
 
 TEST(InputRecording, RemembersTheLastGoodReadOfEachTick)

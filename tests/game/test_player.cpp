@@ -93,6 +93,7 @@ TEST(Player, SpeedRulesPerHeadingAndKey)
         int Ticks;
         double Nominal;    // change per tick before the limits
         double FinalSpeed; // after the last tick, within one soft-limit step
+        double StartSpeed = 1.0;
     };
     const Case cases[] = {
         {"level, no keys", 0, {}, 200, 0.0, 1.0},
@@ -108,6 +109,7 @@ TEST(Player, SpeedRulesPerHeadingAndKey)
         {"right after the wrap", 256, {}, 100, 0.0, 1.0},
         {"diving at 45 degrees", 32, {}, 100, 0.01 * std::sqrt(0.5), 1.50309 + 28 * 0.00407},
         {"climbing at 45 degrees", 160, {}, 100, -0.002 * std::sqrt(0.5), 1.0 - 100 * 0.001414},
+        {"level, exactly at the soft ceiling", 0, {}, 50, 0.0, 1.5, 1.5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -115,6 +117,7 @@ TEST(Player, SpeedRulesPerHeadingAndKey)
         rig.Start();
         TPlayer& p = rig.Player();
         p.Angle = c.Angle;
+        p.Speed = c.StartSpeed;
         rig.Hold({});
         for (int k : c.Keys)
             rig.input.SetKey(k, true);

@@ -37,6 +37,7 @@ set(plants
   "game/PlantedSdl2.cpp|#include <SDL2/SDL.h>"
   "sprite/PlantedAl.h|#include <AL/al.h>"
   "media/PlantedFontconfig.cpp|#include <fontconfig/fontconfig.h>"
+  "platform/openal/PlantedXlib.cpp|#include <X11/Xlib.h>"
   "platform/PlantedSdlTtf.cpp|#include <SDL_ttf.h>"
   "platform/openal/PlantedSdl.cpp|#include <SDL.h>"
   "tools/replay/PlantedAl.cpp|#include <AL/alc.h>"

@@ -139,6 +139,8 @@ TEST(Dib, MasksThatDescribeNoAcceptedLayoutAreRejected)
         {"16 bits, blue and green sharing a bit", 16, 0xF800, 0x07E0, 0x003E},
         {"16 bits, 6-5-5 with red low", 16, 0x003F, 0x07C0, 0xF800},
         {"16 bits, 5-5-5 beyond the pixel", 16, 0x7C000000, 0x03E00000, 0x001F0000},
+        {"16 bits, blue alone beyond the pixel", 16, 0x7C00, 0x03E0, 0x001F0000},
+        {"16 bits, red alone beyond the pixel", 16, 0x001F0000, 0x03E0, 0x001F},
         {"8 bits, overlapping masks", 8, 0xFF0000, 0xFF0000, 0x0000FF},
     };
     for (const MaskCase& c : cases) {
@@ -393,6 +395,7 @@ TEST(DibRle, DamagedRunLengthDataGivesAWellDefinedPicture)
          8,
          Bytes({0, 4, 3, 6}),
          {3, 6, 0, 0}},
+        // The delta's last byte would be the one past the block: the sanitizer build sees a read.
         {"data ending inside a delta stops", 2, 1, 8, Bytes({1, 3, 0, 2, 1}), {3, 0}},
         {"no end of bitmap leaves the rest at index 0", 2, 2, 8, Bytes({2, 1}), {0, 0, 1, 1}},
         {"a lone odd byte is ignored", 1, 1, 8, Bytes({1}), {0}},

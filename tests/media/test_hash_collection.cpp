@@ -33,6 +33,10 @@ TEST(HashCollection, NamesCompareByTheOneDecodingRule)
         {"\xC3(", "\xC3)", false},                        // bad continuation is no wildcard
         {"\xF8\x88\x80\x80", "\xF8\x88\x80\x81", false},  // no five-byte sequences
         {"A", "B", false},
+        {"\xC3\x97", "\xC3\xB7", false}, // x and / signs: no letters, no case
+        {"\xC3\x9E", "\xC3\xBE", true},  // thorn, the last folding capital
+        {"\xC3\x80", "\xC3\xA0", true},  // A grave, the first
+        {"\xC3\x9F", "\xC3\xBF", false}, // sharp s has no capital here
     };
     for (const auto& c : cases) {
         EXPECT_EQ(THashCollection::SameText(c.A, c.B), c.Same) << c.A << " / " << c.B;

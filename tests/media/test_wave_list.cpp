@@ -508,6 +508,37 @@ TEST(WaveList, AVanishedDeviceIsAwaitedSilentlyAndOnItsReturnTheLoopAndTheShotsS
     EXPECT_EQ(rig.Render(10).L(5), 200);
 }
 
+TEST(WaveList, OnItsReturnEveryDuplicateLeavesTheVanishedDevice)
+{
+    Rig rig;
+    TWaveCollectionItem& shot = rig.Add("mg", Mono(Dc(200, 100)));
+    TWaveCollectionItem& motor = rig.Add("motor", Mono(Dc(2000, 1000)), true);
+    rig.Sound.Initialize();
+    for (int i = 0; i < 3; ++i)
+        shot.Play(false);
+    ASSERT_EQ(shot.PlayBuffers().size(), 3u);
+    rig.Render(400); // the shots end: three idle duplicates
+    const std::weak_ptr<TSoundOutput> before = rig.Sound.Output();
+
+    rig.Backend->SimulateUnplug();
+    rig.Clock.Advance(100);
+    motor.SetFrequency(22050); // the engine's rate, set every frame, notices the loss
+    EXPECT_TRUE(rig.Sound.DeviceGone());
+    rig.Backend->SimulatePlugIn();
+    rig.Clock.Advance(TDXSound::ReconnectInterval);
+    motor.SetFrequency(44100); // and the return, without a shot fired
+    EXPECT_FALSE(rig.Sound.DeviceGone());
+    EXPECT_TRUE(before.expired()) << "the old device, its voices and samples are let go";
+
+    // The moved duplicates sound on the new device with the shot's samples, without new ones.
+    motor.Stop();
+    for (int i = 0; i < 3; ++i)
+        shot.Play(false);
+    EXPECT_EQ(shot.PlayBuffers().size(), 3u);
+    EXPECT_EQ(Playing(shot), 3);
+    EXPECT_EQ(rig.Render(10).L(5), 300);
+}
+
 TEST(WaveList, TheEngineSoundComesBackThroughItsRateAloneWithTheRateLastSet)
 {
     Rig rig;

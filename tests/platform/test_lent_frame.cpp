@@ -182,3 +182,25 @@ TEST(PixelBufferMove, MovesKeepTheContentAndUnfitMemoryIsRefused)
     EXPECT_EQ(home[12 + 3], 99);
     EXPECT_EQ(home[2 * 12 + 9], 29);
 }
+
+TEST(HeadlessFrame, FramePacksRowsWithoutThePicturesPadding)
+{
+    // Rows of 5 x 3 and 3 x 2 bytes are padded in memory; the frame given out is not.
+    for (const TPixelFormat& format : {TPixelFormat::Rgb24(), TPixelFormat::Rgb565()}) {
+        THeadlessWindow window(format.BitCount);
+        window.CreateWindow({});
+        auto frame = TPixelBuffer::Make(5, 3, format);
+        ASSERT_TRUE(frame);
+        const int rowBytes = 5 * format.BytesPerPixel();
+        ASSERT_GT(frame->Pitch(), rowBytes) << format.BitCount;
+        std::vector<std::uint8_t> packed;
+        for (int y = 0; y < 3; ++y)
+            for (int i = 0; i < rowBytes; ++i) {
+                const auto value = static_cast<std::uint8_t>(y * 40 + i + 1);
+                frame->View(0).Row(y)[i] = value;
+                packed.push_back(value);
+            }
+        ASSERT_TRUE(window.Present(frame->View(0)));
+        EXPECT_EQ(window.Frame(), packed) << format.BitCount;
+    }
+}

@@ -122,7 +122,18 @@ TEST(SoundBuffer, StopKeepsThePositionAndPlayGoesOnFromIt)
     EXPECT_TRUE(b->Playing());
     const TRendered faded = rig.Render(100);
     EXPECT_LT(faded.L(0), 4001);
-    EXPECT_EQ(rig.Render(1).L(0), 4101);
+    // Both voices were moved: the right side is on the same sample.
+    const TRendered moved = rig.Render(1);
+    EXPECT_EQ(moved.L(0), 4101);
+    EXPECT_EQ(moved.R(0), 4101);
+    // So they are when a stopped buffer starts from a position given before.
+    b->Stop();
+    b->SetPosition(2 * 3000);
+    b->Play(false);
+    rig.Render(100);
+    const TRendered started = rig.Render(1);
+    EXPECT_EQ(started.L(0), 3101);
+    EXPECT_EQ(started.R(0), 3101);
 }
 
 TEST(SoundBuffer, AOneShotPlayRunsToItsEndAndALoopWrapsToTheStart)
@@ -324,4 +335,29 @@ TEST(SoundBuffer, ALostOutputMakesTheDeviceRestoreInsteadOfPlaying)
     EXPECT_EQ(b->LastError(), TSoundBufferResult::Ok);
     EXPECT_EQ(restores, 1);
     EXPECT_EQ(rig.Render(10).L(5), 300);
+}
+
+TEST(SoundBuffer, ALoopLeftOnAVanishedDeviceIsNeitherHeardNorPlaying)
+{
+    Rig rig;
+    auto b = Made(rig, PcmFormat(1, 44100, 16), Pcm16(Dc(1000, 300)));
+    b->Play(true);
+    ASSERT_TRUE(b->Playing());
+    EXPECT_EQ(rig.Render(10).L(5), 300);
+    rig.Backend->SimulateUnplug();
+    rig.Backend->SimulatePlugIn();
+    // Back at the first question; nothing reloads this buffer on the new device (no list holds
+    // it), so its loop cannot play on there.
+    EXPECT_TRUE(rig.Sound.OutputReady());
+    EXPECT_FALSE(b->Playing());
+    EXPECT_FALSE(b->FollowOutput());
+    EXPECT_TRUE(rig.Render(10).Silent());
+    b->Play(true);
+    EXPECT_EQ(b->LastError(), TSoundBufferResult::BufferLost);
+    EXPECT_FALSE(b->Playing());
+    // Loaded again, it is on the new device.
+    b->LoadFromWave(PcmFormat(1, 44100, 16), Pcm16(Dc(1000, 200)));
+    b->Play(true);
+    EXPECT_TRUE(b->Playing());
+    EXPECT_EQ(rig.Render(10).L(5), 200);
 }

@@ -222,4 +222,11 @@ TEST(SoundDevice, AVanishedDeviceIsReopenedAtOnceAndThenAtMostOncePerInterval)
     }
     EXPECT_TRUE(sound.OutputReady());
     EXPECT_EQ(log.size(), 1u) << "one restore for one return";
+
+    // A new loss soon after the return is tried at once: the interval lies between failed tries.
+    clock.Set(7100);
+    backend->SimulateUnplug();
+    backend->SimulatePlugIn();
+    EXPECT_TRUE(sound.OutputReady());
+    EXPECT_EQ(log.size(), 2u);
 }

@@ -115,18 +115,36 @@ TEST_F(Backgrounds, TiledMapCoversTheSurfaceWithOneSpareCellAround)
 
 TEST_F(Backgrounds, TiledMapFarAwayStillWrapsItsCells)
 {
-    // A 3 x 2 map of 100 x 100 chips, chip = row * 3 + column, far off in both directions.
+    // A 3 x 2 map of 100 x 100 chips, chip = row * 3 + column, at the origin and far off in
+    // both directions. The first two draws are screen columns -1 and 0 of screen row -1.
+    struct Case {
+        double x, y;
+        TDrawCall first, second;
+    };
+    const Case cases[] = {
+        // Screen column -1 left of the origin shows the last map column, row -1 the last row.
+        {0, 0, DrawAt(-100, -100, 1 * 3 + 2), DrawAt(0, -100, 1 * 3 + 0)},
+        {-100, 0, DrawAt(-100, -100, 1 * 3 + 0), DrawAt(0, -100, 1 * 3 + 1)},
+        // WX = -1234567: OX = -67, QX = -12345, so screen column X shows map column
+        // WrapMod(X + 12345, 3); WY = 7654321: OY = 21, QY = 76543, row WrapMod(Y - 76543, 2).
+        {-1234567, 7654321, DrawAt(-167, -79, WrapMod(-1 - 76543, 2) * 3 + WrapMod(-1 + 12345, 3)),
+         DrawAt(-67, -79, WrapMod(-1 - 76543, 2) * 3 + WrapMod(12345, 3))},
+    };
     auto& item = AddPicture<TCountingItem>(100, 100);
-    auto* map = AddMap(&item, 3, 2, -1234567, 7654321, true);
+    auto* map = AddMap(&item, 3, 2, 0, 0, true);
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 3; ++c)
             map->SetChip(c, r, r * 3 + c);
-    map->Paint();
-    ASSERT_EQ(item.Calls.size(), 10u * 8u);
-    // WX = -1234567: OX = -67, QX = -12345, so screen column X shows map column
-    // WrapMod(X + 12345, 3); WY = 7654321: OY = 21, QY = 76543, row WrapMod(Y - 76543, 2).
-    const TDrawCall& first = item.Calls[0]; // screen column -1, row -1
-    EXPECT_EQ(first, DrawAt(-167, -79, WrapMod(-1 - 76543, 2) * 3 + WrapMod(-1 + 12345, 3)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "at " << c.x << "," << c.y);
+        map->X = c.x;
+        map->Y = c.y;
+        item.Calls.clear();
+        map->Paint();
+        ASSERT_EQ(item.Calls.size(), 10u * 8u);
+        EXPECT_EQ(item.Calls[0], c.first);
+        EXPECT_EQ(item.Calls[1], c.second);
+    }
 }
 
 TEST_F(Backgrounds, NegativeAndUnknownChipsDrawNothingOnTheSurface)

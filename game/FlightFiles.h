@@ -1,0 +1,75 @@
+#pragma once
+
+#include "game/InputRecording.h"
+#include "game/InputScript.h"
+
+#include <cstdint>
+#include <ostream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// A file that cannot be made, or two names for one file; UsageError marks the latter, a mistake
+// on the command line rather than in the file system.
+class EFlightFilesError : public std::runtime_error {
+public:
+    EFlightFilesError(const std::string& message, bool usageError)
+        : std::runtime_error(message), UsageError(usageError)
+    {
+    }
+    bool UsageError;
+};
+
+// The files a flight is written down in: the trace (a TraceRow per tick) and the input recording
+// (the spans TInputRecordWriter makes). Rows are kept in memory and written whole, at the latest
+// FlushInterval ms after the last write, so a program killed outright loses at most that stretch
+// and never leaves a cut row. The first write a file refuses (a full disk) is told once on
+// `complaints`, naming the file and the system's reason; that file then stays as it was, ending
+// with its last whole row, and the flight goes on.
+class TFlightFiles {
+public:
+    static constexpr std::uint32_t FlushInterval = 500;
+
+    // Makes (or empties) the files named; an empty name is no file. Throws EFlightFilesError
+    // when one cannot be opened for writing or both names lead to the same file.
+    TFlightFiles(const std::string& tracePath, const std::string& recordPath,
+                 std::ostream& complaints);
+    TFlightFiles(const TFlightFiles&) = delete;
+    TFlightFiles& operator=(const TFlightFiles&) = delete;
+
+    bool Tracing() const { return trace_.Fd >= 0; }
+    bool Recording() const { return record_.Fd >= 0; }
+
+    // The next tick's trace row (ignored without a trace) and input (ignored without a
+    // recording), at clock time `now` in ms.
+    void Add(std::string_view traceRow, const TInputScript::TTickInput& input, std::uint32_t now);
+    // Writes every whole row kept, the recording's spans still open included (they go on as
+    // new spans).
+    void Flush();
+    // Flushes; true when every write so far succeeded.
+    bool Finish();
+
+private:
+    // Owns its descriptor, so that one opened before a refusal in the constructor is closed.
+    struct TFile {
+        TFile() = default;
+        TFile(const TFile&) = delete;
+        TFile& operator=(const TFile&) = delete;
+        ~TFile();
+        std::string Path;
+        int Fd = -1;
+        bool Regular = false;
+        bool Failed = false;
+        std::int64_t Written = 0;
+        std::string Kept;
+    };
+    void Write(TFile& file);
+
+    std::ostream& complaints_;
+    TFile trace_, record_;
+    std::ostringstream recordText_;
+    TInputRecordWriter recordWriter_{recordText_};
+    bool flushedOnce_ = false;
+    std::uint32_t lastFlush_ = 0;
+};

@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# Every way the game is ended from outside keeps --trace and --record whole: SIGTERM, SIGHUP and
+# SIGINT before the window exists, the window killed (xdotool windowkill, xkill), destroyed by
+# another client (xdotool windowclose), and the X server killed. Each time both files end with a
+# whole row, and the recording replays headless to exactly the trace written. A full disk (a 64 KiB tmpfs,
+# /dev/full) is told at once in one line naming the file and the system's reason; the game goes
+# on and ends with exit code 1.
+set -euo pipefail
+. "$(dirname "$0")/game_window.sh"
+game=$1 replay=$2
+for tool in Xvfb xdotool xkill cmp unshare mount; do
+  command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/install-deps.sh test)"; exit 1; }
+done
+inside=${3:-}
+if [ "$inside" != --full-disk ]; then
+  work=$(mktemp -d)
+else
+  # Inside a mount namespace of our own (unshare -rm): a small tmpfs, no root needed.
+  work=$4
+fi
+xpid=
+cleanup() {
+  [ -z "$xpid" ] || kill "$xpid" 2>/dev/null || true
+  [ "$inside" = --full-disk ] || rm -rf "$work"
+}
+trap cleanup EXIT
+how=setup
+fail() { echo "FAIL ($how): $*"; exit 1; }
+
+start_x() { # an X server of our own, on a display number it picks itself
+  rm -f "$work/display"
+  # -noreset: the server stays as it is when its last client goes (each game and xdotool).
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null & xpid=$!
+  for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+  done
+  [ -s "$work/display" ] || fail "Xvfb did not start"
+  export DISPLAY=:$(cat "$work/display")
+}
+
+# Whole rows: every file ends with a newline, and every trace row has the header's 13 columns.
+whole_rows() { # $1 trace, $2 recording
+  local f
+  for f in "$1" "$2"; do
+    [ ! -s "$f" ] || [ "$(tail -c 1 "$f" | od -An -c | tr -d ' ')" = '\n' ] || fail "$f ends in a cut row"
+  done
+  [ -s "$1" ] || fail "the trace is empty"
+  awk -F, 'NF != 13 { print "row " NR " has " NF " columns"; bad = 1 } END { exit bad }' "$1" ||
+    fail "a cut row in the trace"
+}
+
+# The recording replayed for as many ticks as the trace has rows gives the very same trace.
+replays_to_trace() { # $1 trace, $2 recording
+  local ticks
+  ticks=$(($(wc -l <"$1") - 1))
+  "$replay" --ticks "$ticks" --input "$2" --trace "$work/replay.csv" >/dev/null
+  cmp -s "$1" "$work/replay.csv" || { diff "$1" "$work/replay.csv" | head -5; fail "the replayed trace differs"; }
+  echo "$how: $ticks ticks, replay identical"
+}
+
+wait_end() { # $1 pid; sets rc
+  for _ in $(seq 100); do
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$1" 2>/dev/null; then kill -KILL "$1"; fail "still running"; fi
+  rc=0
+  wait "$1" || rc=$?
+}
+
+fly() { # $1: how it ends, $2: the exit code expected
+  how=$1
+  rm -f "$work/trace.csv" "$work/flight.input"
+  ALSOFT_DRIVERS=null "$game" --trace "$work/trace.csv" --record "$work/flight.input" 2>"$work/err" & pid=$!
+  wid=$(game_window) || { kill $pid; fail "no window"; }
+  xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid" 2>/dev/null || true
+  # Keys held over the end: their spans must be in the recording too. The rows reach the file
+  # while the game runs (at least every half second); the end comes once 100 ticks are there.
+  xdotool keydown Right keydown space
+  for _ in $(seq 300); do
+    [ "$(wc -l <"$work/trace.csv")" -le 100 ] || break
+    sleep 0.1
+  done
+  [ "$(wc -l <"$work/trace.csv")" -gt 100 ] || fail "no rows written while the game runs"
+  case $how in
+    windowkill) xdotool windowkill "$wid" ;;
+    xkill) xkill -id "$wid" >/dev/null ;;
+    windowclose) xdotool windowclose "$wid" ;;
+    "X server killed")
+      kill "$xpid" || fail "the X server had ended before"
+      wait "$xpid" 2>/dev/null || true
+      xpid= ;;
+  esac
+  wait_end $pid
+  [ "$rc" = "$2" ] || { cat "$work/err"; fail "exit code $rc, not $2"; }
+  [ -z "${SHOW_ERRORS:-}" ] || cat "$work/err"
+  [ -z "$xpid" ] || xdotool keyup Right keyup space 2>/dev/null || true
+  whole_rows "$work/trace.csv" "$work/flight.input"
+  [ "$(wc -l <"$work/trace.csv")" -gt 100 ] || fail "rows lost: $(wc -l <"$work/trace.csv") left"
+  grep -Eq '^[0-9]+-[0-9]+ 32,39$' "$work/flight.input" || fail "the keys held are not recorded"
+  replays_to_trace "$work/trace.csv" "$work/flight.input"
+}
+
+full_disk() {
+  mkdir -p "$work/full"
+  mount -t tmpfs -o size=64k tmpfs "$work/full" || fail "cannot mount a tmpfs"
+  start_x
+  for target in "$work/full/trace.csv" /dev/full; do
+    how="full disk, $target"
+    if [ "$target" = /dev/full ]; then
+      trace=/dev/full record=$work/flight.input
+    else
+      trace=$target record=$work/flight.input
+    fi
+    rm -f "$work/trace.csv" "$work/flight.input" "$work/full/trace.csv"
+    ALSOFT_DRIVERS=null "$game" --trace "$trace" --record "$record" 2>"$work/err" & pid=$!
+    game_window >/dev/null || { kill $pid; fail "no window"; }
+    # 64 KiB of trace rows take about three seconds (longer on a busy machine).
+    for _ in $(seq 400); do
+      [ -s "$work/err" ] && break
+      sleep 0.1
+    done
+    sleep 0.5
+    kill -0 $pid 2>/dev/null || { cat "$work/err"; fail "the game ended at the full disk"; }
+    kill -TERM $pid
+    wait_end $pid
+    [ "$rc" = 1 ] || { cat "$work/err"; fail "exit code $rc, not 1"; }
+    [ "$(cat "$work/err")" = "volantis: cannot write $target: No space left on device" ] ||
+      { cat "$work/err"; fail "not the one line naming the file and the reason"; }
+    if [ "$target" = /dev/full ]; then
+      [ ! -s "$record" ] || [ "$(tail -c 1 "$record" | od -An -c | tr -d ' ')" = '\n' ] ||
+        fail "the recording ends in a cut row"
+    else
+      whole_rows "$trace" "$record"
+      replays_to_trace "$trace" "$record"
+    fi
+    echo "$how: told in one line, exit code 1"
+  done
+}
+
+if [ "$inside" = --full-disk ]; then
+  full_disk
+  exit 0
+fi
+
+start_x
+for signal in TERM HUP INT; do
+  how="SIG$signal before the window"
+  rm -f "$work/trace.csv" "$work/flight.input"
+  ALSOFT_DRIVERS=null "$game" --trace "$work/trace.csv" --record "$work/flight.input" & pid=$!
+  # The files are made before the window: the signal comes while it opens.
+  while [ ! -e "$work/flight.input" ] && kill -0 $pid 2>/dev/null; do :; done
+  kill -$signal $pid
+  wait_end $pid
+  [ "$rc" = 0 ] || fail "exit code $rc, not 0"
+  whole_rows "$work/trace.csv" "$work/flight.input"
+  replays_to_trace "$work/trace.csv" "$work/flight.input"
+done
+
+fly windowkill 1
+fly xkill 1
+fly windowclose 1
+fly "X server killed" 1
+
+how="full disk"
+unshare -rm "$0" "$game" "$replay" --full-disk "$work"

@@ -1,0 +1,148 @@
+// The trace and recording files of a flight: made before the flight, refused when both names
+// lead to one file, written in whole rows at least every FlushInterval ms, and a refused write
+// told once with the file's name and the system's reason.
+#include "game/FlightFiles.h"
+#include "game/Trace.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+class FlightFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() /
+               ("volantis-flight-" +
+                std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "sub");
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    static std::string Read(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    fs::path dir_;
+};
+
+TInputScript::TTickInput Key(int code)
+{
+    TInputScript::TTickInput input;
+    input.Keys[static_cast<std::size_t>(code)] = true;
+    return input;
+}
+} // namespace
+
+TEST_F(FlightFiles, TwoNamesOfOneFileAreRefusedAndLeaveItAsItWas)
+{
+    std::ofstream(Path("old.txt")) << "kept\n";
+    fs::create_symlink(Path("old.txt"), Path("link.txt"));
+    fs::create_hard_link(Path("old.txt"), Path("hard.txt"));
+    struct Case {
+        std::string Trace, Record;
+        bool Existed;
+    };
+    for (const Case& c : {Case{Path("new.txt"), dir_.string() + "/./new.txt", false},
+                          Case{Path("new.txt"), Path("sub/../new.txt"), false},
+                          Case{Path("old.txt"), Path("link.txt"), true},
+                          Case{Path("hard.txt"), Path("old.txt"), true}}) {
+        std::ostringstream complaints;
+        try {
+            TFlightFiles files(c.Trace, c.Record, complaints);
+            ADD_FAILURE() << c.Trace << " and " << c.Record << " accepted";
+        } catch (const EFlightFilesError& e) {
+            EXPECT_TRUE(e.UsageError) << c.Record;
+            EXPECT_EQ(std::string(e.what()),
+                      "--trace and --record name the same file: " + c.Record);
+        }
+        EXPECT_EQ(fs::exists(c.Trace), c.Existed) << c.Trace;
+        if (c.Existed) {
+            EXPECT_EQ(Read(Path("old.txt")), "kept\n") << c.Trace;
+        }
+    }
+    // Two different files are fine, and are emptied.
+    TFlightFiles files(Path("old.txt"), Path("other.txt"), std::cerr);
+    EXPECT_EQ(Read(Path("old.txt")), TraceHeader() + "\n");
+}
+
+TEST_F(FlightFiles, AFileThatCannotBeMadeIsNamedWithTheReason)
+{
+    for (const std::string& path : {Path("none/a.csv"), Path("sub")}) {
+        for (bool trace : {true, false}) {
+            try {
+                TFlightFiles files(trace ? path : "", trace ? "" : path, std::cerr);
+                ADD_FAILURE() << path << " accepted";
+            } catch (const EFlightFilesError& e) {
+                EXPECT_FALSE(e.UsageError);
+                const int error = path == Path("sub") ? EISDIR : ENOENT;
+                EXPECT_EQ(std::string(e.what()),
+                          "cannot write " + path + ": " + std::strerror(error));
+            }
+        }
+    }
+}
+
+TEST_F(FlightFiles, WholeRowsReachTheFilesAtLeastEveryFlushInterval)
+{
+    // Ticks from just after the clock started, and across its wrap-around.
+    for (const std::uint32_t start : {10u, 4'294'967'000u}) {
+        SCOPED_TRACE(start);
+        std::ostringstream complaints;
+        TFlightFiles files(Path("t.csv"), Path("r.input"), complaints);
+        const std::string header = TraceHeader() + "\n";
+        EXPECT_EQ(Read(Path("t.csv")), header) << "the header at once";
+        files.Add("1,a", Key(39), start);
+        EXPECT_EQ(Read(Path("t.csv")), header + "1,a\n") << "the first tick at once";
+        EXPECT_EQ(Read(Path("r.input")), "1-1 39\n");
+        files.Add("2,b", Key(39), start + 1);
+        files.Add("3,c", Key(39), start + TFlightFiles::FlushInterval - 1);
+        EXPECT_EQ(Read(Path("t.csv")), header + "1,a\n") << "kept until the interval is over";
+        files.Add("4,d", Key(39), start + TFlightFiles::FlushInterval);
+        EXPECT_EQ(Read(Path("t.csv")), header + "1,a\n2,b\n3,c\n4,d\n");
+        // The key still held is written as far as it went and goes on as a new span.
+        EXPECT_EQ(Read(Path("r.input")), "1-1 39\n2-4 39\n");
+        files.Add("5,e", Key(32), start + TFlightFiles::FlushInterval + 5);
+        files.Flush();
+        files.Flush();
+        EXPECT_EQ(Read(Path("r.input")), "1-1 39\n2-4 39\n5-5 32\n");
+        files.Add("6,f", {}, start + TFlightFiles::FlushInterval + 10);
+        EXPECT_TRUE(files.Finish());
+        EXPECT_EQ(Read(Path("t.csv")), header + "1,a\n2,b\n3,c\n4,d\n5,e\n6,f\n");
+        EXPECT_EQ(Read(Path("r.input")), "1-1 39\n2-4 39\n5-5 32\n");
+        EXPECT_EQ(complaints.str(), "");
+    }
+}
+
+TEST_F(FlightFiles, ARefusedWriteIsToldOnceAndTheOtherFileGoesOn)
+{
+    for (bool traceFull : {true, false}) {
+        std::ostringstream complaints;
+        const std::string good = Path("good");
+        TFlightFiles files(traceFull ? "/dev/full" : good, traceFull ? good : "/dev/full",
+                           complaints);
+        for (std::uint32_t t = 0; t < 10; ++t)
+            files.Add("row", Key(39 + static_cast<int>(t % 2)), t * TFlightFiles::FlushInterval);
+        EXPECT_FALSE(files.Finish());
+        EXPECT_EQ(complaints.str(),
+                  "volantis: cannot write /dev/full: " + std::string(std::strerror(ENOSPC)) + "\n");
+        const std::string written = Read(good);
+        EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), traceFull ? 10 : 11) << written;
+    }
+}
