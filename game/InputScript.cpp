@@ -1,5 +1,6 @@
 #include "game/InputScript.h"
 
+#include <algorithm>
 #include <charconv>
 #include <sstream>
 #include <stdexcept>
@@ -97,4 +98,12 @@ TInputScript::TTickInput TInputScript::At(std::int64_t tick) const
         }
     }
     return input;
+}
+
+std::int64_t TInputScript::LastTick() const
+{
+    std::int64_t last = 0;
+    for (const Span& s : spans_)
+        last = std::max(last, s.Last);
+    return last;
 }

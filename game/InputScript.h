@@ -23,6 +23,8 @@ public:
     };
     // What is held during a tick.
     TTickInput At(std::int64_t tick) const;
+    // The last tick any line names; 0 for a script without lines.
+    std::int64_t LastTick() const;
 
 private:
     enum class Kind { Keys, Stick, Buttons };
