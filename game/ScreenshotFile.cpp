@@ -58,10 +58,13 @@ constexpr int MaxPerSecond = 10000;
 
 std::filesystem::path ScreenshotFolder(std::string_view xdgPictures, std::string_view home)
 {
+    // The same folder however spelt: "/home/ann/" and "/home/ann" alike.
+    const auto same = [](const std::filesystem::path& a, const std::filesystem::path& b) {
+        return (a / "").lexically_normal() == (b / "").lexically_normal();
+    };
     const std::filesystem::path pictures(xdgPictures);
     std::filesystem::path base = ".";
-    if (pictures.is_absolute() &&
-        pictures.lexically_normal() != std::filesystem::path(home).lexically_normal())
+    if (pictures.is_absolute() && !same(pictures, std::filesystem::path(home)))
         base = pictures;
     else if (!home.empty())
         base = std::filesystem::path(home) / "Pictures";
