@@ -97,7 +97,12 @@ same_trace "$work/played.csv" "$work/short.input" 150 "--continue's played part"
 grep -Eq "^(1[5-9][0-9]|[2-9][0-9]{2}|[0-9]{4,})-[0-9]+ ([0-9]+,)*39(,|$)" "$work/whole.input" ||
   fail "the player's Right after the recording was not recorded: $(cat "$work/whole.input")"
 same_trace "$work/whole.csv" "$work/whole.input" "$ticks" "--continue's recording"
-echo "--play --continue: $ticks ticks, the player's after 150; the recording replays to the trace"
+# The recording carries the flight's length: played back, it ends on the flight's last tick.
+"$game" --play "$work/whole.input" --trace "$work/again.csv" & pid=$!
+pids+=($pid)
+ended $pid 30 "--play of the recording"
+cmp "$work/whole.csv" "$work/again.csv" || fail "--play of the recording is not the flight's trace"
+echo "--play --continue: $ticks ticks, the player's after 150; the recording replays to the trace, also in --play"
 
 # --- --timedemo: the golden flight at full speed ---
 "$game" --timedemo "$golden/flight.input" --trace "$work/timed.csv" >"$work/timed.out" & pid=$!
