@@ -85,7 +85,7 @@ text=$(gzip -dc "$manual" | groff -man -Tutf8 -P-cbou 2>/dev/null)
 for heading in NAME SYNOPSIS DESCRIPTION KEYS JOYSTICK OPTIONS 'EXIT STATUS' ENVIRONMENT; do
     printf '%s\n' "$text" | grep -qx "$heading" || fail "the manual page has no $heading section"
 done
-for word in SDL_VIDEODRIVER ALSOFT_DRIVERS Escape; do
-    printf '%s\n' "$text" | grep -qw "$word" || fail "the manual page does not mention $word"
+for word in SDL_VIDEODRIVER ALSOFT_DRIVERS Escape F12 Pause --play --continue --timedemo; do
+    printf '%s\n' "$text" | grep -qw -- "$word" || fail "the manual page does not mention $word"
 done
 echo "check_installed: program, menu entry, $count icons and manual page ok"
