@@ -1,10 +1,16 @@
 // Volantis: the game on the real window, input, clock and sound. Besides what its options name
 // it reads the player's settings file and keeps the window's state in a file of its own.
 #include "app/PlayerFiles.h"
+#include "app/Screenshot.h"
+#include "app/Timedemo.h"
 #include "game/CommandLine.h"
 #include "game/FlightFiles.h"
+#include "game/FlightPlayback.h"
 #include "game/GameRun.h"
 #include "game/InputRecording.h"
+#include "game/InputScriptFile.h"
+#include "game/Pause.h"
+#include "game/ProgramKeys.h"
 #include "game/StartSettings.h"
 #include "game/Trace.h"
 #include "platform/Application.h"
@@ -22,6 +28,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -43,6 +50,19 @@ int main(int argc, char** argv)
         return 2;
     case TCommandLine::TAction::Play:
         break;
+    }
+
+    // A recorded flight to play is read first: a file that is not one ends the program as a wrong
+    // option does, before any file is made or window opened.
+    const bool timed = !options.TimedemoFile.empty();
+    std::optional<TInputScript> flight;
+    if (const std::string& path = timed ? options.TimedemoFile : options.PlayFile; !path.empty()) {
+        try {
+            flight = ReadInputScriptFile(path);
+        } catch (const std::exception& e) {
+            std::cerr << "volantis: " << e.what() << '\n' << UsageText();
+            return 2;
+        }
     }
 
     // The files are made before the window, so that a wrong path is told at once.
@@ -77,7 +97,9 @@ int main(int argc, char** argv)
     window->SetKeyBindings(keys);
     memory.Remember({start.Scale, start.Fullscreen});
     window->FullscreenChanged = [&](bool on) { memory.Remember({start.Scale, on}); };
-    TSystemClock clock;
+    // A timed flight runs on game time that never waits; every other on the real clock.
+    const std::unique_ptr<TClock> clock =
+        timed ? std::unique_ptr<TClock>(new TNoWaitClock) : std::make_unique<TSystemClock>();
     TSdlInput input(keys);
     if (const auto mappings = ReadControllerMappings(playerFiles, env, std::cerr)) {
         std::string error;
@@ -89,26 +111,45 @@ int main(int argc, char** argv)
                                     : std::string("no controller mapping for this system in it"))
                       << '\n';
     }
-    TRecordingInput recordingInput(input);
+    std::optional<TFlightPlayback> playback;
+    if (flight)
+        playback.emplace(std::move(*flight), input, options.Continue);
+    TInputBackend& played = playback ? playback->Input() : input;
+    TRecordingInput recordingInput(played);
     TPlatform platform;
     platform.Window = window.get();
-    platform.Clock = &clock;
-    platform.Input = files->Recording() ? static_cast<TInputBackend*>(&recordingInput) : &input;
+    platform.Clock = clock.get();
+    platform.Input = files->Recording() ? &recordingInput : &played;
     // The default output device; where none can be opened the game runs silent.
     const std::unique_ptr<TSoundBackend> sound = CreateRealSoundBackend();
     platform.Sound = sound.get();
     UseGlyphSource(&TGlyphCache::Shared());
     TApplication application(platform);
     std::int64_t tick = 0;
+    std::unique_ptr<TPause> pause;
+    std::optional<TTimedemo> timedemo;
+    if (timed)
+        timedemo.emplace();
     const int code = RunVolantis(application, [&](TForm1& form) {
-        if (!files->Tracing() && !files->Recording())
-            return;
+        pause = std::make_unique<TPause>(form);
+        AddProgramKeys(form, *pause, [&form] { TakeScreenshot(form); });
+        if (timedemo)
+            timedemo->Attach(form);
+        if (playback)
+            playback->Start(form);
         form.DXTimer->AfterTimer = [&] {
             ++tick;
-            files->Add(files->Tracing() ? TraceRow(form, tick) : std::string(),
-                       recordingInput.TakeTick(), clock.Milliseconds());
+            if (files->Tracing() || files->Recording())
+                files->Add(files->Tracing() ? TraceRow(form, tick) : std::string(),
+                           recordingInput.TakeTick(), clock->Milliseconds());
+            if (timedemo)
+                timedemo->AfterTick();
+            if (playback)
+                playback->AfterTick(form, tick);
         };
     });
+    if (timedemo && code == 0)
+        std::cout << timedemo->Summary() << std::endl;
     // A file the system refused was told when it happened; the exit code tells it again.
     return files->Finish() ? code : std::max(code, 1);
 }

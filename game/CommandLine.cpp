@@ -38,8 +38,8 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> args)
                 name = name.substr(0, eq);
             }
         }
-        const bool wantsValue =
-            name == "--scale" || name == "--record" || name == "--trace" || name == "--config";
+        const bool wantsValue = name == "--scale" || name == "--record" || name == "--trace" ||
+                                name == "--config" || name == "--play" || name == "--timedemo";
         if (!wantsValue && inlineValue)
             return Failed("option " + std::string(name) + " takes no value");
         std::string_view value;
@@ -77,12 +77,29 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> args)
             if (value.empty())
                 return Failed("option " + std::string(name) + " needs a file name");
             (name == "--record" ? line.RecordFile : line.TraceFile) = value;
+        } else if (name == "--play" || name == "--timedemo") {
+            if (value.empty())
+                return Failed("option " + std::string(name) + " needs a file name");
+            (name == "--play" ? line.PlayFile : line.TimedemoFile) = value;
+        } else if (name == "--continue") {
+            line.Continue = true;
         } else {
             return Failed("unknown option '" + std::string(args[i]) + "'");
         }
     }
     if (!line.RecordFile.empty() && line.RecordFile == line.TraceFile)
         return Failed("--record and --trace name the same file");
+    if (!line.PlayFile.empty() && !line.TimedemoFile.empty())
+        return Failed("--play and --timedemo cannot go together");
+    if (line.Continue && line.PlayFile.empty())
+        return Failed("--continue goes with --play");
+    // A file written is made empty before the flight is read: it must not be the one read.
+    const std::string& flight = line.PlayFile.empty() ? line.TimedemoFile : line.PlayFile;
+    for (const std::string* written : {&line.RecordFile, &line.TraceFile})
+        if (!flight.empty() && *written == flight)
+            return Failed("the flight to play and " +
+                          std::string(written == &line.RecordFile ? "--record" : "--trace") +
+                          " name the same file");
     return line;
 }
 
@@ -90,6 +107,7 @@ std::string UsageText()
 {
     return "usage: volantis [--scale N] [--fullscreen | --windowed] [--config FILE]\n"
            "                [--record FILE] [--trace FILE]\n"
+           "                [--play FILE [--continue] | --timedemo FILE]\n"
            "       volantis --help | --version\n"
            "\n"
            "Options:\n"
@@ -101,6 +119,11 @@ std::string UsageText()
            "  --record FILE   write the input of every tick to FILE, as volantis-replay --input\n"
            "                  reads it\n"
            "  --trace FILE    write one CSV row per tick to FILE, as volantis-replay --trace does\n"
+           "  --play FILE     show the flight recorded in FILE (as --record writes it) tick for\n"
+           "                  tick; the game ends after its last tick\n"
+           "  --continue      with --play: after the last tick the player flies on\n"
+           "  --timedemo FILE play the flight in FILE as fast as the machine draws it, then\n"
+           "                  print ticks, seconds, ticks per second and tick times\n"
            "  --help          show this text\n"
            "  --version       show the version\n"
            "\n"
@@ -111,6 +134,8 @@ std::string UsageText()
            "  keypad minus, Page Down, -        lower the speed\n"
            "  keypad plus, Page Up, = or +      raise the speed\n"
            "  Alt+Enter, F11                    fullscreen on or off\n"
+           "  P, Pause                          pause or go on\n"
+           "  F12, Print Screen                 save a screenshot in the pictures folder\n"
            "  Escape                            quit\n"
            "\n"
            "Game controllers (plugged in at any time):\n"

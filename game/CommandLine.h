@@ -17,7 +17,12 @@ struct TCommandLine {
     std::string ConfigFile; // empty: the settings file in its usual place
     std::string RecordFile; // empty: no recording
     std::string TraceFile;  // empty: no trace
-    std::string Error;      // one line, for TAction::Error
+    // A recorded flight to show instead of the player's input (PlayFile), as fast as the machine
+    // draws and timed (TimedemoFile); empty: none. Continue hands the aircraft to the player
+    // after the last tick played.
+    std::string PlayFile, TimedemoFile;
+    bool Continue = false;
+    std::string Error; // one line, for TAction::Error
 };
 
 inline constexpr int MaxScale = 8;

@@ -88,6 +88,7 @@ void TInputRecordWriter::CloseKeys()
 {
     if (!AnyKey(held_) || keysFrom_ > tick_)
         return;
+    writtenTo_ = tick_;
     out_ << keysFrom_ << '-' << tick_;
     char separator = ' ';
     for (std::size_t code = 0; code < held_.Keys.size(); ++code)
@@ -100,15 +101,17 @@ void TInputRecordWriter::CloseKeys()
 
 void TInputRecordWriter::CloseStick()
 {
-    if (held_.StickHeld && stickFrom_ <= tick_)
-        out_ << stickFrom_ << '-' << tick_ << " stick " << held_.StickX << ' ' << held_.StickY
-             << '\n';
+    if (!held_.StickHeld || stickFrom_ > tick_)
+        return;
+    writtenTo_ = tick_;
+    out_ << stickFrom_ << '-' << tick_ << " stick " << held_.StickX << ' ' << held_.StickY << '\n';
 }
 
 void TInputRecordWriter::CloseButtons()
 {
     if (!held_.Buttons || buttonsFrom_ > tick_)
         return;
+    writtenTo_ = tick_;
     out_ << buttonsFrom_ << '-' << tick_ << " button";
     char separator = ' ';
     for (int bit = 0; bit < 32; ++bit)
@@ -148,6 +151,10 @@ void TInputRecordWriter::Finish()
     CloseKeys();
     CloseStick();
     CloseButtons();
+    if (tick_ > writtenTo_) {
+        out_ << writtenTo_ + 1 << '-' << tick_ << " none\n";
+        writtenTo_ = tick_;
+    }
     const std::int64_t next = tick_ + 1;
     keysFrom_ = stickFrom_ = buttonsFrom_ = next;
     out_.flush();

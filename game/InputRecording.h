@@ -40,8 +40,9 @@ public:
     explicit TInputRecordWriter(std::ostream& out) : out_(out) {}
     // The input of the next tick (ticks count from 1).
     void Add(const TInputScript::TTickInput& input);
-    // Writes the spans still open and flushes; Add may follow and starts new spans. A span with
-    // no tick since the last Finish is not written.
+    // Writes the spans still open and, where the last ticks held nothing, a line `A-B none` for
+    // them, so that the file tells the flight's length; then flushes. Add may follow and starts
+    // new spans. A span with no tick since the last Finish is not written.
     void Finish();
 
 private:
@@ -53,4 +54,5 @@ private:
     std::int64_t tick_ = 0;
     TInputScript::TTickInput held_;
     std::int64_t keysFrom_ = 0, stickFrom_ = 0, buttonsFrom_ = 0;
+    std::int64_t writtenTo_ = 0; // the last tick a written line names
 };

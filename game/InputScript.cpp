@@ -1,5 +1,6 @@
 #include "game/InputScript.h"
 
+#include <algorithm>
 #include <charconv>
 #include <sstream>
 #include <stdexcept>
@@ -56,7 +57,9 @@ TInputScript TInputScript::Parse(std::string_view text)
         span.Last = ParseInt(std::string_view(w[0]).substr(dash + 1), lineNo, 1, INT64_MAX);
         if (span.Last < span.First)
             Fail(lineNo, "the span ends before it starts");
-        if (w.size() == 2) {
+        if (w.size() == 2 && w[1] == "none") {
+            span.Type = Kind::None;
+        } else if (w.size() == 2) {
             span.Type = Kind::Keys;
             span.Values = ParseList(w[1], lineNo, 0, 255);
         } else if (w.size() == 4 && w[1] == "stick") {
@@ -67,7 +70,7 @@ TInputScript TInputScript::Parse(std::string_view text)
             span.Type = Kind::Buttons;
             span.Values = ParseList(w[2], lineNo, 1, 32);
         } else {
-            Fail(lineNo, "expected 'A-B CODES', 'A-B stick X Y' or 'A-B button N'");
+            Fail(lineNo, "expected 'A-B CODES', 'A-B stick X Y', 'A-B button N' or 'A-B none'");
         }
         script.spans_.push_back(std::move(span));
     }
@@ -94,7 +97,17 @@ TInputScript::TTickInput TInputScript::At(std::int64_t tick) const
             for (int b : s.Values)
                 input.Buttons |= 1u << (b - 1);
             break;
+        case Kind::None:
+            break;
         }
     }
     return input;
+}
+
+std::int64_t TInputScript::LastTick() const
+{
+    std::int64_t last = 0;
+    for (const Span& s : spans_)
+        last = std::max(last, s.Last);
+    return last;
 }

@@ -10,6 +10,8 @@
 //   A-B CODE[,CODE...]       hold these virtual-key codes
 //   A-B stick X Y            hold the first joystick's stick at this raw position (-32768..32767)
 //   A-B button N[,N...]      hold these joystick buttons (1-based)
+//   A-B none                 hold nothing (a recording ends with it where its last ticks were idle,
+//                            so that the flight's length is in the file)
 // Blank lines and text after '#' are ignored.
 class TInputScript {
 public:
@@ -23,9 +25,11 @@ public:
     };
     // What is held during a tick.
     TTickInput At(std::int64_t tick) const;
+    // The last tick any line names; 0 for a script without lines.
+    std::int64_t LastTick() const;
 
 private:
-    enum class Kind { Keys, Stick, Buttons };
+    enum class Kind { Keys, Stick, Buttons, None };
     struct Span {
         std::int64_t First, Last;
         Kind Type;

@@ -8,7 +8,8 @@
 #include <string_view>
 
 // Shift state of a key event, as the form's key handler receives it.
-enum TShiftFlag : std::uint8_t { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
+// ssRepeat marks the repeats of a held key.
+enum TShiftFlag : std::uint8_t { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssRepeat = 8 };
 using TShiftState = std::uint8_t;
 
 struct TWindowEvent {

@@ -15,12 +15,14 @@ packages=(build-essential cmake ninja-build pkg-config
 if [ "$what" = test ]; then
   # Libraries and tools of the tests, the benchmarks and the fuzz runs; Xvfb, the X tools and a
   # window manager (fullscreen needs one) for the real-window runs; what the end-to-end, install and package checks call (python3,
-  # file, identify, desktop-file-validate, groff, cpack's dpkg-shlibdeps); and a locale with a
+  # file, identify, desktop-file-validate, groff, cpack's dpkg-shlibdeps, lintian, appstreamcli,
+  # xdg-user-dir for the screenshots' folder); and a locale with a
   # decimal comma for the number-format test; ccache, so that the test builds share their objects.
   packages+=(ccache libgtest-dev libgmock-dev googletest libbenchmark-dev libpixman-1-dev
              clang libclang-rt-dev
              xvfb xauth x11-utils xdotool imagemagick openbox
-             python3 file desktop-file-utils groff-base dpkg-dev locales)
+             python3 file desktop-file-utils groff-base dpkg-dev locales
+             lintian appstream xdg-user-dirs)
 fi
 if [ "$what" = web ]; then
   # emscripten (with its clang, lld, binaryen and node); dpkg-dev unpacks the source packages of

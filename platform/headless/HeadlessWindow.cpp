@@ -1,7 +1,7 @@
 #include "platform/headless/HeadlessWindow.h"
 
 #include "core/Exception.h"
-#include "pixels/PixelIo.h"
+#include "pixels/Rgb24.h"
 
 #include <iostream>
 #include <utility>
@@ -129,28 +129,9 @@ std::vector<std::uint8_t> THeadlessWindow::Frame() const
 
 std::vector<std::uint8_t> THeadlessWindow::FrameRGB() const
 {
-    std::vector<std::uint8_t> rgb;
-    rgb.reserve(static_cast<std::size_t>(frameWidth_) * frameHeight_ * 3);
-    const int bpp = format_.BytesPerPixel();
-    auto widen = [](std::uint32_t pixel, std::uint32_t mask) -> std::uint8_t {
-        if (!mask)
-            return 0;
-        int shift = 0;
-        while (!((mask >> shift) & 1))
-            ++shift;
-        const std::uint32_t max = mask >> shift;
-        return static_cast<std::uint8_t>(((pixel & mask) >> shift) * 255 / max);
-    };
-    const std::vector<std::uint8_t> frame = Frame();
-    WithPixelIo(bpp, [&]<typename TIo>(TIo) {
-        for (std::size_t i = 0; i + bpp <= frame.size(); i += bpp) {
-            const std::uint32_t pixel = TIo::Load(frame.data() + i);
-            rgb.push_back(widen(pixel, format_.RMask));
-            rgb.push_back(widen(pixel, format_.GMask));
-            rgb.push_back(widen(pixel, format_.BMask));
-        }
-    });
-    return rgb;
+    if (!picture_ || presentCount_ == 0)
+        return {};
+    return Rgb24FromView(picture_->View(0));
 }
 
 void THeadlessWindow::ShowError(std::string_view caption, std::string_view text)

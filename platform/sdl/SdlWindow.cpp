@@ -136,9 +136,9 @@ bool TSdlWindow::Translate(const SDL_Event& e, TWindowEvent& out)
         out.Type = TWindowEvent::Kind::KeyDown;
         out.Key = vk;
         const Uint16 mod = e.key.keysym.mod;
-        out.Shift = static_cast<TShiftState>(((mod & KMOD_SHIFT) ? ssShift : 0) |
-                                             ((mod & KMOD_ALT) ? ssAlt : 0) |
-                                             ((mod & KMOD_CTRL) ? ssCtrl : 0));
+        out.Shift = static_cast<TShiftState>(
+            ((mod & KMOD_SHIFT) ? ssShift : 0) | ((mod & KMOD_ALT) ? ssAlt : 0) |
+            ((mod & KMOD_CTRL) ? ssCtrl : 0) | (e.key.repeat ? ssRepeat : 0));
         return true;
     }
     case SDL_WINDOWEVENT:

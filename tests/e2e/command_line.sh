@@ -10,7 +10,8 @@ run() { env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 "$game" 
 
 out=$(run --help 2>/dev/null); rc=$?
 [ $rc = 0 ] || fail "--help: exit code $rc"
-for part in "usage: volantis" "--scale N" "--fullscreen" "--record FILE" "--trace FILE" "Escape"; do
+for part in "usage: volantis" "--scale N" "--fullscreen" "--record FILE" "--trace FILE" "Escape" \
+  "--play FILE" "--continue" "--timedemo FILE" "F12" "P, Pause"; do
   grep -qF -- "$part" <<<"$out" || fail "--help does not show '$part'"
 done
 

@@ -9,6 +9,8 @@
 #include "platform/Application.h"
 #include "platform/headless/HeadlessPlatform.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -102,6 +104,30 @@ struct TGameRig {
             if (auto* b = dynamic_cast<TBullet*>(engine.Children(i)))
                 bullets.push_back(b);
         return bullets;
+    }
+};
+
+// The game shown and driven through its message loop, every tick counted; the clock moves only
+// when a test moves it.
+struct TLoopRig : TGameRig {
+    int Ticks = 0;
+
+    explicit TLoopRig(bool withSound = false) : TGameRig(withSound)
+    {
+        Start();
+        form->DXTimer->AfterTimer = [this] { ++Ticks; };
+    }
+    // One event handled by the loop.
+    void Send(TWindowEvent::Kind kind, std::uint16_t key = 0, TShiftState shift = 0)
+    {
+        window.PushEvent({kind, key, shift});
+        EXPECT_TRUE(application.HandleMessage()) << "the event was not handled";
+    }
+    // The clock moved, then one idle call of the loop.
+    void IdleAfter(std::uint32_t ms)
+    {
+        clock.Advance(ms);
+        application.Idle();
     }
 };
 

@@ -72,11 +72,53 @@ TEST(CommandLine, TableOfArgumentLists)
     }
 }
 
+TEST(CommandLine, RecordedFlightsToPlayOrTime)
+{
+    struct FlightCase {
+        std::vector<std::string_view> Args;
+        A Action;
+        std::string Play, Timedemo;
+        bool Continue;
+        std::string ErrorPart;
+    };
+    const FlightCase cases[] = {
+        {{"--play", "f.input"}, A::Play, "f.input", "", false, ""},
+        {{"--play=f.input", "--continue"}, A::Play, "f.input", "", true, ""},
+        {{"--continue", "--play", "f.input", "--trace", "t.csv"}, A::Play, "f.input", "", true, ""},
+        {{"--timedemo", "f.input"}, A::Play, "", "f.input", false, ""},
+        {{"--timedemo", "f.input", "--fullscreen"}, A::Play, "", "f.input", false, ""},
+        {{"--play"}, A::Error, "", "", false, "--play needs a value"},
+        {{"--timedemo="}, A::Error, "", "", false, "--timedemo needs a file name"},
+        {{"--continue"}, A::Error, "", "", false, "--continue goes with --play"},
+        {{"--timedemo", "f", "--continue"}, A::Error, "", "", false, "--continue goes with --play"},
+        {{"--continue=yes", "--play", "f"}, A::Error, "", "", false, "takes no value"},
+        {{"--play", "a", "--timedemo", "b"}, A::Error, "", "", false, "cannot go together"},
+        {{"--play", "f", "--record", "f"}, A::Error, "", "", false, "--record name the same"},
+        {{"--timedemo", "f", "--trace", "f"}, A::Error, "", "", false, "--trace name the same"},
+    };
+    for (const FlightCase& c : cases) {
+        std::string joined;
+        for (const auto a : c.Args)
+            joined += std::string(a) + ' ';
+        SCOPED_TRACE(joined);
+        const TCommandLine line = ParseCommandLine(c.Args);
+        ASSERT_EQ(line.Action, c.Action);
+        if (c.Action == A::Error) {
+            EXPECT_NE(line.Error.find(c.ErrorPart), std::string::npos) << line.Error;
+            continue;
+        }
+        EXPECT_EQ(line.PlayFile, c.Play);
+        EXPECT_EQ(line.TimedemoFile, c.Timedemo);
+        EXPECT_EQ(line.Continue, c.Continue);
+    }
+}
+
 TEST(CommandLine, UsageNamesEveryOptionAndTheKeys)
 {
     const std::string usage = UsageText();
     for (const char* part : {"--scale N", "--fullscreen", "--record FILE", "--trace FILE", "--help",
-                             "--version", "Escape", "Alt+Enter, F11", "Space, Z"})
+                             "--version", "Escape", "Alt+Enter, F11", "Space, Z", "--play FILE",
+                             "--continue", "--timedemo FILE", "P, Pause", "F12, Print Screen"})
         EXPECT_NE(usage.find(part), std::string::npos) << part;
     EXPECT_EQ(usage.rfind("usage: volantis", 0), 0u);
     EXPECT_EQ(VersionText().rfind("volantis ", 0), 0u);

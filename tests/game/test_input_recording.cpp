@@ -51,6 +51,38 @@ TEST(InputRecording, SpansMergeConsecutiveTicks)
                          "8-8 button 1\n");
 }
 
+TEST(InputRecording, IdleLastTicksAreWrittenAsNoneSoTheFlightKeepsItsLength)
+{
+    std::ostringstream out;
+    TInputRecordWriter writer(out);
+    for (const auto& t : {Keys({39}), Keys({39}), Keys({}), Keys({}), Keys({})})
+        writer.Add(t);
+    writer.Finish();
+    EXPECT_EQ(out.str(), "1-2 39\n"
+                         "3-5 none\n");
+    const TInputScript script = TInputScript::Parse(out.str());
+    EXPECT_EQ(script.LastTick(), 5);
+    EXPECT_TRUE(Same(script.At(4), {}));
+
+    // A flight that ends holding something needs no such line; nor does one without ticks.
+    std::ostringstream held, empty;
+    TInputRecordWriter heldWriter(held), emptyWriter(empty);
+    heldWriter.Add(Keys({}));
+    heldWriter.Add(Keys({32}));
+    heldWriter.Finish();
+    emptyWriter.Finish();
+    EXPECT_EQ(held.str(), "2-2 32\n");
+    EXPECT_EQ(empty.str(), "");
+    EXPECT_EQ(TInputScript::Parse(empty.str()).LastTick(), 0);
+}
+
+TEST(InputRecording, TheLastTickOfAScriptIsTheLastOneALineNames)
+{
+    EXPECT_EQ(TInputScript::Parse("5-9 39\n1-12 stick 0 0\n3-4 button 1\n").LastTick(), 12);
+    EXPECT_EQ(TInputScript::Parse("1-2 32 # fire\n7-30 none\n").LastTick(), 30);
+    EXPECT_THROW(TInputScript::Parse("1-2 none 3\n"), std::runtime_error);
+}
+
 TEST(InputRecording, WrittenSpansReadBackTickForTick)
 {
     // A varied flight: keys pressed and released at odd moments, the stick moved, buttons.

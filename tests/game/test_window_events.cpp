@@ -11,28 +11,7 @@
 using namespace gamerig;
 
 namespace {
-// The game shown, every tick counted; the clock moves only when a test moves it.
-struct TEventRig : TGameRig {
-    int Ticks = 0;
-
-    TEventRig()
-    {
-        Start();
-        form->DXTimer->AfterTimer = [this] { ++Ticks; };
-    }
-    // One event handled by the loop.
-    void Send(TWindowEvent::Kind kind)
-    {
-        window.PushEvent({kind, 0, 0});
-        ASSERT_TRUE(application.HandleMessage());
-    }
-    // The clock moved, then one idle call of the loop.
-    void IdleAfter(std::uint32_t ms)
-    {
-        clock.Advance(ms);
-        application.Idle();
-    }
-};
+using TEventRig = TLoopRig;
 } // namespace
 
 TEST(WindowEvents, DeactivateStopsTheTicksAndActivateResumesThemOneIntervalLater)

@@ -4,6 +4,7 @@
 #include "game/Form1.h"
 #include "game/GameRun.h"
 #include "game/InputScript.h"
+#include "game/InputScriptFile.h"
 #include "game/Trace.h"
 #include "platform/Application.h"
 #include "platform/headless/HeadlessPlatform.h"
@@ -108,16 +109,6 @@ long PeakResidentKiB()
     return -1;
 }
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + path);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The files a run reads and writes, all opened before it starts, so that a bad path stops the
 // replay at once.
 struct TRunFiles {
@@ -143,7 +134,7 @@ TRunFiles OpenRunFiles(const Options& options)
         files.Audio =
             std::make_unique<TAudioFile>(*options.AudioFile, TSoundBackend::LoopbackRate, 2);
     if (options.InputFile)
-        files.Script = TInputScript::Parse(ReadFile(*options.InputFile));
+        files.Script = ReadInputScriptFile(*options.InputFile);
     if (options.HashFile)
         files.Hashes = OpenTable(*options.HashFile, "tick,frame_hash");
     if (options.TraceFile)

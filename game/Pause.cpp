@@ -1,0 +1,26 @@
+#include "game/Pause.h"
+
+#include "game/Form1.h"
+#include "platform/DirectSoundBuffer.h"
+
+void TPause::SetPaused(bool paused)
+{
+    if (paused == paused_)
+        return;
+    paused_ = paused;
+    form_.DXTimer->SetEnabled(!paused);
+    TWaveCollection& sounds = form_.DXWaveList1->Items();
+    if (paused) {
+        for (int i = 0; i < sounds.Count(); ++i) {
+            TWaveCollectionItem& item = sounds.Items(i);
+            if (item.Looped() && item.Buffer() && item.Buffer()->Playing()) {
+                item.Stop();
+                silenced_.push_back(&item);
+            }
+        }
+        return;
+    }
+    for (TWaveCollectionItem* item : silenced_)
+        item->Play(false);
+    silenced_.clear();
+}

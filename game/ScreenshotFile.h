@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+// Where screenshots go and what they are called.
+
+// The folder for pictures: the one xdg-user-dir named (an absolute path other than the home
+// folder itself, which is what it answers when no pictures folder is set), else Pictures in the
+// home folder, else the current folder; the game's own folder "Volantis" inside it.
+std::filesystem::path ScreenshotFolder(std::string_view xdgPictures, std::string_view home);
+
+// "volantis-YYYYMMDD-HHMMSS.png" for the first screenshot of that second, then with "-1", "-2"
+// and so on before ".png" for the ones after it.
+std::string ScreenshotName(const std::tm& time, int earlier);
+
+// Writes the bytes into a new file in the folder (made if missing), named after the time: the
+// first name that no file has yet, created exclusively, so that nothing is ever overwritten.
+// Returns its path; throws std::runtime_error naming the folder and the reason.
+std::filesystem::path SaveScreenshotFile(const std::filesystem::path& folder, const std::tm& time,
+                                         std::span<const std::uint8_t> bytes);

@@ -1,0 +1,108 @@
+// Where screenshots go and their names: the pictures folder as xdg-user-dir, the home folder or
+// the current folder says; one name per second and "-N" after it; no file is ever overwritten.
+#include "game/ScreenshotFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+std::tm Time(int year, int month, int day, int hour, int minute, int second)
+{
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    return t;
+}
+
+std::string Contents(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A fresh folder of its own for each test, gone afterwards.
+struct ScreenshotFolderTest : testing::Test {
+    fs::path Root;
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "volantis-shots-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        Root = pattern;
+    }
+    void TearDown() override { fs::remove_all(Root); }
+};
+} // namespace
+
+TEST(ScreenshotFile, TheFolderForPictures)
+{
+    struct Case {
+        const char* Xdg;
+        const char* Home;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {"/home/ann/Bilder", "/home/ann", "/home/ann/Bilder/Volantis"},
+        {"/home/ann", "/home/ann", "/home/ann/Pictures/Volantis"},  // no pictures folder set
+        {"/home/ann/", "/home/ann", "/home/ann/Pictures/Volantis"}, // the same, spelt otherwise
+        {"", "/home/ann", "/home/ann/Pictures/Volantis"},           // xdg-user-dir missing
+        {"Bilder", "/home/ann", "/home/ann/Pictures/Volantis"},     // not an answer
+        {"/srv/pics", "", "/srv/pics/Volantis"},
+        {"", "", "./Volantis"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Xdg) + " | " + c.Home);
+        EXPECT_EQ(ScreenshotFolder(c.Xdg, c.Home), fs::path(c.Expected));
+    }
+}
+
+TEST(ScreenshotFile, NamesCarryTheLocalTimeAndACountAfterTheFirst)
+{
+    const std::tm t = Time(2026, 3, 7, 9, 5, 2);
+    EXPECT_EQ(ScreenshotName(t, 0), "volantis-20260307-090502.png");
+    EXPECT_EQ(ScreenshotName(t, 1), "volantis-20260307-090502-1.png");
+    EXPECT_EQ(ScreenshotName(t, 12), "volantis-20260307-090502-12.png");
+    EXPECT_EQ(ScreenshotName(Time(1999, 12, 31, 23, 59, 59), 0), "volantis-19991231-235959.png");
+}
+
+TEST_F(ScreenshotFolderTest, ScreenshotsOfOneSecondGetNamesOfTheirOwnAndNothingIsOverwritten)
+{
+    const std::tm t = Time(2026, 12, 15, 17, 30, 0);
+    const fs::path folder = Root / "Pictures" / "Volantis";
+    const std::vector<std::uint8_t> first{1, 2, 3}, second{4, 5}, third{6};
+
+    EXPECT_EQ(SaveScreenshotFile(folder, t, first), folder / "volantis-20261215-173000.png");
+    EXPECT_EQ(SaveScreenshotFile(folder, t, second), folder / "volantis-20261215-173000-1.png");
+    // A file of someone else's under the next name stays as it was.
+    std::ofstream(folder / "volantis-20261215-173000-2.png") << "keep";
+    EXPECT_EQ(SaveScreenshotFile(folder, t, third), folder / "volantis-20261215-173000-3.png");
+
+    EXPECT_EQ(Contents(folder / "volantis-20261215-173000.png"), "\x01\x02\x03");
+    EXPECT_EQ(Contents(folder / "volantis-20261215-173000-1.png"), "\x04\x05");
+    EXPECT_EQ(Contents(folder / "volantis-20261215-173000-2.png"), "keep");
+    EXPECT_EQ(Contents(folder / "volantis-20261215-173000-3.png"), "\x06");
+}
+
+TEST_F(ScreenshotFolderTest, AFolderThatCannotBeMadeIsToldWithItsNameAndLeavesNoFile)
+{
+    std::ofstream(Root / "plain") << "a file, not a folder";
+    const fs::path folder = Root / "plain" / "Volantis";
+    try {
+        SaveScreenshotFile(folder, Time(2026, 1, 1, 0, 0, 0), std::vector<std::uint8_t>{1});
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find(folder.string()), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("cannot write a screenshot"), std::string::npos);
+    }
+    EXPECT_EQ(Contents(Root / "plain"), "a file, not a folder");
+}
