@@ -53,7 +53,8 @@ int main(int argc, char** argv)
 
     std::unique_ptr<TSdlWindow> window;
     try {
-        window = std::make_unique<TSdlWindow>(options.Scale, options.Fullscreen);
+        window = std::make_unique<TSdlWindow>(
+            TSdlWindowOptions{options.Scale, options.Fullscreen, options.Fit, options.Renderer});
     } catch (const std::exception& e) {
         std::cerr << "volantis: " << e.what() << '\n';
         return 1;

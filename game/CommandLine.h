@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/FitMode.h"
+#include "platform/RendererChoice.h"
+
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,6 +14,8 @@ struct TCommandLine {
     TAction Action = TAction::Play;
     int Scale = 1; // the window at Scale times 640 x 480
     bool Fullscreen = false;
+    TFitMode Fit = TFitMode::Integer; // how a larger window or screen is filled
+    TRendererChoice Renderer = TRendererChoice::Auto;
     std::string RecordFile; // empty: no recording
     std::string TraceFile;  // empty: no trace
     std::string Error;      // one line, for TAction::Error
