@@ -103,9 +103,12 @@ bool TGpuPicture::Present(const TPixelView& frame, TFitMode mode, int maxFactor)
     const SDL_Rect place{at.Left, at.Top, at.Width, at.Height};
     SDL_Texture* shown = frame_.get();
     if (at.Factor == 0 && SDL_RenderTargetSupported(renderer)) {
-        // Widened by whole factors (nearest), then sampled linearly the rest of the way.
-        const int wideW = frame.Width * std::max(1, at.Width / frame.Width);
-        const int wideH = frame.Height * std::max(1, at.Height / frame.Height);
+        // Widened (nearest) by the smallest whole factor that reaches the picture's size, then
+        // sampled linearly: a linear sample blends only within half a texel of a texel edge,
+        // which is then at most half a screen pixel, so only screen pixels that a source edge
+        // falls in are blended.
+        const auto widened = [](int from, int to) { return from * ((to + from - 1) / from); };
+        const int wideW = widened(frame.Width, at.Width), wideH = widened(frame.Height, at.Height);
         int w = 0, h = 0;
         if (!wide_ || SDL_QueryTexture(wide_.get(), nullptr, nullptr, &w, &h) != 0 || w != wideW ||
             h != wideH) {

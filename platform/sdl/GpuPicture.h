@@ -12,8 +12,9 @@ struct SDL_Texture;
 
 // The picture scaled by the graphics card: SDL's accelerated renderer on the window, the frame
 // uploaded to a streaming texture and drawn at its place on black. Whole scales sample the
-// nearest texel; other sizes are widened by whole factors into a texture of their own (nearest)
-// and that is sampled linearly, so that only the pixels where a source edge falls are blended.
+// nearest texel; other sizes are widened by a whole factor into a texture of their own (nearest)
+// and that is sampled linearly, so that only the pixels where a source edge falls are blended
+// (by linear weights, close to the software path's share of the pixel).
 class TGpuPicture {
 public:
     // Null when SDL has no accelerated renderer for the window; error says why.
