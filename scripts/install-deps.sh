@@ -9,7 +9,7 @@ case "$what" in
 esac
 
 packages=(build-essential cmake ninja-build pkg-config
-          libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libopenal-dev libfontconfig-dev
+          libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libopenal-dev libfontconfig-dev libx11-dev
           fonts-wine fonts-dejavu-core)
 if [ "$what" = test ]; then
   # Libraries and tools of the tests, the benchmarks and the fuzz runs; Xvfb, the X tools and a

@@ -6,6 +6,7 @@
 #include "platform/PicturePlacement.h"
 #include "platform/sdl/GpuPicture.h"
 #include "platform/sdl/SdlKeyMap.h"
+#include "platform/sdl/WindowSize.h"
 
 #include <SDL.h>
 
@@ -151,6 +152,7 @@ void TSdlWindow::DestroyWindow()
     gpu_.reset();
     window_.reset();
     surface_ = nullptr;
+    sizeDue_ = true;
 }
 
 bool TSdlWindow::Translate(const SDL_Event& e, TWindowEvent& out)
@@ -184,6 +186,8 @@ bool TSdlWindow::Translate(const SDL_Event& e, TWindowEvent& out)
         return true;
     }
     case SDL_WINDOWEVENT:
+        // Any change to the window may be one of size, which SDL does not always see.
+        sizeDue_ = true;
         switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             out.Type = TWindowEvent::Kind::Activate;
@@ -290,6 +294,7 @@ void TSdlWindow::ToggleFullscreen()
     if (SDL_SetWindowFullscreen(window_.get(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
         fullscreen_ = on;
     barsDue_ = true;
+    sizeDue_ = true;
     ReadRefreshRate();
 }
 
@@ -311,10 +316,28 @@ SDL_Surface* TSdlWindow::Surface(int& width, int& height)
     SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
     if (!surface)
         return nullptr;
-    // The picture goes by the window's real size, whatever size SDL's surface has kept.
-    SDL_GetWindowSize(window_.get(), &width, &height);
-    width = std::min(width, surface->w);
-    height = std::min(height, surface->h);
+    // The picture goes by the window's real size, whatever size SDL's surface has kept: after
+    // the screen changed size, SDL may take the window for larger than it is (and give a
+    // surface of that size), and the picture then goes at the top-left part that is seen.
+    if (sizeDue_) {
+        sizeDue_ = false;
+        if (!RealWindowSize(window_.get(), realW_, realH_))
+            SDL_GetWindowSize(window_.get(), &realW_, &realH_);
+    }
+    if ((realW_ > surface->w || realH_ > surface->h) && !fullscreen_) {
+        // Too small a surface: SDL makes a new one when told the size it already has.
+        SDL_SetWindowSize(window_.get(), realW_, realH_);
+        surface = SDL_GetWindowSurface(window_.get());
+        if (!surface)
+            return nullptr;
+    }
+    width = std::min(realW_, surface->w);
+    height = std::min(realH_, surface->h);
+    if (width != surfaceW_ || height != surfaceH_) {
+        surfaceW_ = width;
+        surfaceH_ = height;
+        barsDue_ = true;
+    }
     if (surface != surface_) {
         // A new surface, even at the old address, holds nothing of ours yet.
         surface_ = surface;

@@ -96,6 +96,10 @@ private:
     // place, or the window exposed).
     bool barsDue_ = true;
     const SDL_Surface* surface_ = nullptr;
+    int surfaceW_ = 0, surfaceH_ = 0;
+    // The window's real size, asked again after each window event.
+    bool sizeDue_ = true;
+    int realW_ = 0, realH_ = 0;
     TPicturePlacement placed_;
     TPictureScaler scaler_;
     TPresentPacer pacer_;
