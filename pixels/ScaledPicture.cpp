@@ -47,8 +47,8 @@ void WidenRowScalar(const std::uint32_t* source, std::uint32_t* target, int coun
             *target++ = source[x];
 }
 
-void SharpRowScalar(const std::uint32_t* source, std::uint32_t* target, const std::int32_t* index,
-                    const std::uint16_t* weight, int count)
+void SharpRowScalar(const std::uint32_t* source, int /*sourceWidth*/, std::uint32_t* target,
+                    const std::int32_t* index, const std::uint16_t* weight, int count)
 {
     for (int x = 0; x < count; ++x)
         target[x] = weight[x] ? MixPixel(source[index[x]], source[index[x] + 1], weight[x])
@@ -132,7 +132,7 @@ VOLANTIS_AVX2 void BlendRowsAvx2(const std::uint32_t* a, const std::uint32_t* b,
     BlendRowsScalar(a + x, b + x, target + x, count - x, w);
 }
 
-VOLANTIS_AVX2 void SharpRowAvx2(const std::uint32_t* source, std::uint32_t* target,
+VOLANTIS_AVX2 void SharpRowAvx2(const std::uint32_t* source, int sourceWidth, std::uint32_t* target,
                                 const std::int32_t* index, const std::uint16_t* weight, int count)
 {
     const int* base = reinterpret_cast<const int*>(source);
@@ -147,21 +147,32 @@ VOLANTIS_AVX2 void SharpRowAvx2(const std::uint32_t* source, std::uint32_t* targ
         const __m256i i = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(index + x));
         const __m256i w =
             _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(weight + x)));
-        const __m256i a = _mm256_i32gather_epi32(base, i, 4);
-        // The second pixel only where it is blended in: the last one has none after it.
-        const __m256i blended =
-            _mm256_xor_si256(_mm256_cmpeq_epi32(w, _mm256_setzero_si256()), _mm256_set1_epi32(-1));
-        const __m256i b = _mm256_mask_i32gather_epi32(a, base + 1, i, blended, 4);
+        const int first = index[x];
+        __m256i a, b;
+        if (index[x + 7] + 1 - first < 8 && first + 8 <= sourceWidth) {
+            // Widening: the eight screen pixels take their two taps from eight source pixels
+            // in a row, so one load and two permutes do instead of two gathers.
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + first));
+            const __m256i near = _mm256_sub_epi32(i, _mm256_set1_epi32(first));
+            a = _mm256_permutevar8x32_epi32(v, near);
+            b = _mm256_permutevar8x32_epi32(v, _mm256_add_epi32(near, _mm256_set1_epi32(1)));
+        } else {
+            a = _mm256_i32gather_epi32(base, i, 4);
+            // The second pixel only where it is blended in: the last one has none after it.
+            const __m256i blended = _mm256_xor_si256(_mm256_cmpeq_epi32(w, _mm256_setzero_si256()),
+                                                     _mm256_set1_epi32(-1));
+            b = _mm256_mask_i32gather_epi32(a, base + 1, i, blended, 4);
+        }
         _mm256_storeu_si256(
             reinterpret_cast<__m256i*>(target + x),
             Mix8(a, b, _mm256_shuffle_epi8(w, toLow), _mm256_shuffle_epi8(w, toHigh)));
     }
-    SharpRowScalar(source, target + x, index + x, weight + x, count - x);
+    SharpRowScalar(source, sourceWidth, target + x, index + x, weight + x, count - x);
 }
 #endif
 
 using TWiden = void (*)(const std::uint32_t*, std::uint32_t*, int, int);
-using TSharpRow = void (*)(const std::uint32_t*, std::uint32_t*, const std::int32_t*,
+using TSharpRow = void (*)(const std::uint32_t*, int, std::uint32_t*, const std::int32_t*,
                            const std::uint16_t*, int);
 using TBlendRows = void (*)(const std::uint32_t*, const std::uint32_t*, std::uint32_t*, int,
                             std::uint32_t);
@@ -279,7 +290,7 @@ const std::uint32_t* TPictureScaler::WidenedRow(const TPixelView& frame, int y)
     const std::size_t slot = rowOf_[0] < rowOf_[1] ? 0 : 1;
     std::vector<std::uint32_t>& row = rows_[slot];
     row.resize(across_.Index.size());
-    SelectSharpRow()(reinterpret_cast<const std::uint32_t*>(frame.Row(y)), row.data(),
+    SelectSharpRow()(reinterpret_cast<const std::uint32_t*>(frame.Row(y)), frame.Width, row.data(),
                      across_.Index.data(), across_.Weight.data(), across_.To);
     rowOf_[slot] = y;
     return row.data();
