@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 constexpr unsigned GlRenderer = 0x1F01;
@@ -132,12 +134,18 @@ bool TGpuPicture::Present(const TPixelView& frame, TFitMode mode, int maxFactor)
 
 bool HardwareRendererAvailable()
 {
+    // Graphics hardware is reached through a kernel device; without one only a software
+    // rasteriser could answer, and starting it costs a good part of a second.
+    std::error_code error;
+    if (!std::filesystem::exists("/dev/dri", error) &&
+        !std::filesystem::exists("/dev/nvidia0", error))
+        return false;
     const std::unique_ptr<SDL_Window, void (*)(SDL_Window*)> probe(
         SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL), SDL_DestroyWindow);
     if (!probe)
         return false;
-    std::string error;
-    const std::unique_ptr<TGpuPicture> picture = TGpuPicture::Create(probe.get(), error);
+    std::string why;
+    const std::unique_ptr<TGpuPicture> picture = TGpuPicture::Create(probe.get(), why);
     return picture && picture->Description().starts_with("opengl") &&
            !IsSoftwareRasteriser(picture->Description());
 }

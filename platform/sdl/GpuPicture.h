@@ -41,7 +41,8 @@ private:
 };
 
 // Whether SDL's accelerated renderer on this machine runs on graphics hardware, not on a
-// software rasteriser (Mesa's llvmpipe, softpipe, swrast): tried on a hidden window of its own.
+// software rasteriser (Mesa's llvmpipe, softpipe, swrast): tried on a hidden window of its own
+// where the kernel offers a graphics device (/dev/dri, /dev/nvidia0).
 bool HardwareRendererAvailable();
 
 // Whether an OpenGL renderer string names a software rasteriser.
