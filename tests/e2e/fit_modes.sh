@@ -6,8 +6,10 @@
 # - the same through --renderer gpu (Mesa's llvmpipe here): the place, the bars and every pixel
 #   that shows one source pixel exactly, the blended ones within a few levels (at 4.5 times
 #   linear sampling and the share rule agree);
-# - while the game runs at full speed, the picture is updated about 60 times a second (the
-#   display's refresh; Xvfb names none) and no more, counted by the X server.
+# - in a --scale 2 window, while the game ticks well beyond 60 times a second, the picture is
+#   updated about 60 times a second (the display's refresh; Xvfb names none), counted by the X
+#   server. A busy machine can hold the game below that; the count is then taken again, up to
+#   three times.
 set -euo pipefail
 . "$(dirname "$0")/game_window.sh"
 game=$1 replay=$2
@@ -32,10 +34,34 @@ wait_size() { # $1 window, $2 WxH
   fail "window is $(size_of "$1"), not $2"
 }
 
+# --- updates per second against ticks ---
+"$game" --scale 2 --trace "$work/count.csv" & pid=$!
+pids+=($pid)
+wid=$(game_window) || fail "no window (count)"
+wait_size "$wid" 1280x960
+sleep 1
+counted=
+for attempt in 1 2 3; do
+  read -r updates ticks < <(/usr/bin/python3 "$here/count_damage.py" "$wid" 4 "$work/count.csv")
+  echo "--scale 2: $updates updates and $ticks ticks in 4 s"
+  # Never more than the refresh (a little slack for the stretch's ends and an exposure)...
+  [ "$updates" -le 252 ] || fail "$updates updates in 4 s: more than 60 a second"
+  # ...and, while the ticks go on well beyond it, about the refresh: without the cap every tick
+  # would be an update.
+  if [ $((ticks * 10)) -ge $((updates * 15)) ]; then
+    [ "$updates" -ge 180 ] || fail "$updates updates in 4 s: fewer than about 60 a second"
+    counted=1
+    break
+  fi
+done
+[ -n "$counted" ] || fail "the game never ticked well beyond 60 a second: the cap could not be seen"
+kill -TERM $pid
+wait $pid || fail "exit code (count)"
+
 openbox >/dev/null 2>&1 & wm=$!
 pids+=($wm)
 sleep 1
-# $1 fill mode, $2 renderer, $3 tolerance of blended pixels; $4 "count" to count the updates too
+# $1 fill mode, $2 renderer, $3 tolerance of blended pixels
 fullscreen() {
   local tag=$1-$2 pid wid away ticks
   "$game" --fullscreen --fit "$1" --renderer "$2" --trace "$work/$tag.csv" --record "$work/$tag.input" \
@@ -51,16 +77,6 @@ fullscreen() {
   fi
   # llvmpipe draws a 4K picture in a good part of a second on a busy machine: some ticks first.
   sleep $([ "$2" = gpu ] && echo 4 || echo 1)
-  if [ "${4:-}" = count ]; then
-    read -r updates ticks < <(/usr/bin/python3 "$here/count_damage.py" "$wid" 4 "$work/$tag.csv")
-    echo "$tag: $updates updates and $ticks ticks in 4 s"
-    [ "$updates" -ge 160 ] && [ "$updates" -le 252 ] ||
-      fail "$updates updates in 4 s: not about 60 a second"
-    # Shown frames stay at the refresh while the ticks go on beyond it (200 a second when the
-    # machine is not busy); without the cap every tick would be an update.
-    [ $((ticks * 10)) -ge $((updates * 13)) ] ||
-      fail "only $ticks ticks for $updates updates in 4 s: no sign of presenting less than the ticks"
-  fi
   # The game stops while another window has the focus, showing its last frame.
   /usr/bin/python3 "$here/focus_away.py" >"$work/away.txt" & away=$!
   pids+=($away)
@@ -81,7 +97,7 @@ fullscreen() {
   rm -f "$work/$tag.rgb"
 }
 
-fullscreen integer software 0 count
+fullscreen integer software 0
 fullscreen aspect software 0
 fullscreen stretch software 0
 fullscreen integer gpu 0
