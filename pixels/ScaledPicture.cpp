@@ -39,32 +39,46 @@ inline std::uint32_t MixPixel(std::uint32_t a, std::uint32_t b, std::uint32_t w)
     return out;
 }
 
-// Each of count source pixels written factor times.
-void WidenRowScalar(const std::uint32_t* source, std::uint32_t* target, int count, int factor)
+// Rows are bytes: a frame's rows need not start on a 4-byte boundary.
+inline std::uint32_t Pixel(const std::uint8_t* row, std::ptrdiff_t x)
 {
-    for (int x = 0; x < count; ++x)
-        for (int i = 0; i < factor; ++i)
-            *target++ = source[x];
+    std::uint32_t p;
+    std::memcpy(&p, row + x * 4, 4);
+    return p;
 }
 
-void SharpRowScalar(const std::uint32_t* source, int /*sourceWidth*/, std::uint32_t* target,
+inline void Put(std::uint8_t* row, std::ptrdiff_t x, std::uint32_t p)
+{
+    std::memcpy(row + x * 4, &p, 4);
+}
+
+// Each of count source pixels written factor times.
+void WidenRowScalar(const std::uint8_t* source, std::uint8_t* target, int count, int factor)
+{
+    for (int x = 0; x < count; ++x)
+        for (int i = 0; i < factor; ++i, target += 4)
+            std::memcpy(target, source + x * 4, 4);
+}
+
+void SharpRowScalar(const std::uint8_t* source, int /*sourceWidth*/, std::uint8_t* target,
                     const std::int32_t* index, const std::uint16_t* weight, int count)
 {
     for (int x = 0; x < count; ++x)
-        target[x] = weight[x] ? MixPixel(source[index[x]], source[index[x] + 1], weight[x])
-                              : source[index[x]];
+        Put(target, x,
+            weight[x] ? MixPixel(Pixel(source, index[x]), Pixel(source, index[x] + 1), weight[x])
+                      : Pixel(source, index[x]));
 }
 
-void BlendRowsScalar(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* target,
-                     int count, std::uint32_t w)
+void BlendRowsScalar(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* target, int count,
+                     std::uint32_t w)
 {
     for (int x = 0; x < count; ++x)
-        target[x] = MixPixel(a[x], b[x], w);
+        Put(target, x, MixPixel(Pixel(a, x), Pixel(b, x), w));
 }
 
 #if defined(__x86_64__)
 // Eight source pixels become factor vectors: output lane t of vector j is source (8j + t) / factor.
-VOLANTIS_AVX2 void WidenRowAvx2(const std::uint32_t* source, std::uint32_t* target, int count,
+VOLANTIS_AVX2 void WidenRowAvx2(const std::uint8_t* source, std::uint8_t* target, int count,
                                 int factor)
 {
     __m256i lanes[8];
@@ -73,16 +87,16 @@ VOLANTIS_AVX2 void WidenRowAvx2(const std::uint32_t* source, std::uint32_t* targ
             (8 * j) / factor, (8 * j + 1) / factor, (8 * j + 2) / factor, (8 * j + 3) / factor,
             (8 * j + 4) / factor, (8 * j + 5) / factor, (8 * j + 6) / factor, (8 * j + 7) / factor);
     int x = 0;
-    for (; x + 8 <= count; x += 8, target += 8 * factor) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + x));
+    for (; x + 8 <= count; x += 8, target += 32 * factor) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + x * 4));
         for (int j = 0; j < factor; ++j)
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + 8 * j),
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + 32 * j),
                                 _mm256_permutevar8x32_epi32(v, lanes[j]));
     }
-    WidenRowScalar(source + x, target, count - x, factor);
+    WidenRowScalar(source + x * 4, target, count - x, factor);
 }
 
-VOLANTIS_AVX512 void WidenRowAvx512(const std::uint32_t* source, std::uint32_t* target, int count,
+VOLANTIS_AVX512 void WidenRowAvx512(const std::uint8_t* source, std::uint8_t* target, int count,
                                     int factor)
 {
     __m512i lanes[8];
@@ -93,12 +107,12 @@ VOLANTIS_AVX512 void WidenRowAvx512(const std::uint32_t* source, std::uint32_t* 
         lanes[j] = _mm512_load_si512(index);
     }
     int x = 0;
-    for (; x + 16 <= count; x += 16, target += 16 * factor) {
-        const __m512i v = _mm512_loadu_si512(source + x);
+    for (; x + 16 <= count; x += 16, target += 64 * factor) {
+        const __m512i v = _mm512_loadu_si512(source + x * 4);
         for (int j = 0; j < factor; ++j)
-            _mm512_storeu_si512(target + 16 * j, _mm512_permutex2var_epi32(v, lanes[j], v));
+            _mm512_storeu_si512(target + 64 * j, _mm512_permutex2var_epi32(v, lanes[j], v));
     }
-    WidenRowAvx2(source + x, target, count - x, factor);
+    WidenRowAvx2(source + x * 4, target, count - x, factor);
 }
 
 // Eight pixels' bytes blended in 16-bit lanes: (a * (256 - w) + b * w + 128) >> 8, w per lane.
@@ -119,20 +133,20 @@ VOLANTIS_AVX2 inline __m256i Mix8(__m256i a, __m256i b, __m256i wlo, __m256i whi
     return _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8));
 }
 
-VOLANTIS_AVX2 void BlendRowsAvx2(const std::uint32_t* a, const std::uint32_t* b,
-                                 std::uint32_t* target, int count, std::uint32_t w)
+VOLANTIS_AVX2 void BlendRowsAvx2(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* target,
+                                 int count, std::uint32_t w)
 {
     const __m256i weight = _mm256_set1_epi16(static_cast<short>(w));
     int x = 0;
     for (; x + 8 <= count; x += 8)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + x),
-                            Mix8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + x)),
-                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + x)),
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + x * 4),
+                            Mix8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + x * 4)),
+                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + x * 4)),
                                  weight, weight));
-    BlendRowsScalar(a + x, b + x, target + x, count - x, w);
+    BlendRowsScalar(a + x * 4, b + x * 4, target + x * 4, count - x, w);
 }
 
-VOLANTIS_AVX2 void SharpRowAvx2(const std::uint32_t* source, int sourceWidth, std::uint32_t* target,
+VOLANTIS_AVX2 void SharpRowAvx2(const std::uint8_t* source, int sourceWidth, std::uint8_t* target,
                                 const std::int32_t* index, const std::uint16_t* weight, int count)
 {
     const int* base = reinterpret_cast<const int*>(source);
@@ -152,7 +166,8 @@ VOLANTIS_AVX2 void SharpRowAvx2(const std::uint32_t* source, int sourceWidth, st
         if (index[x + 7] + 1 - first < 8 && first + 8 <= sourceWidth) {
             // Widening: the eight screen pixels take their two taps from eight source pixels
             // in a row, so one load and two permutes do instead of two gathers.
-            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + first));
+            const __m256i v =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + first * 4));
             const __m256i near = _mm256_sub_epi32(i, _mm256_set1_epi32(first));
             a = _mm256_permutevar8x32_epi32(v, near);
             b = _mm256_permutevar8x32_epi32(v, _mm256_add_epi32(near, _mm256_set1_epi32(1)));
@@ -161,20 +176,21 @@ VOLANTIS_AVX2 void SharpRowAvx2(const std::uint32_t* source, int sourceWidth, st
             // The second pixel only where it is blended in: the last one has none after it.
             const __m256i blended = _mm256_xor_si256(_mm256_cmpeq_epi32(w, _mm256_setzero_si256()),
                                                      _mm256_set1_epi32(-1));
-            b = _mm256_mask_i32gather_epi32(a, base + 1, i, blended, 4);
+            b = _mm256_mask_i32gather_epi32(a, reinterpret_cast<const int*>(source + 4), i, blended,
+                                            4);
         }
         _mm256_storeu_si256(
-            reinterpret_cast<__m256i*>(target + x),
+            reinterpret_cast<__m256i*>(target + x * 4),
             Mix8(a, b, _mm256_shuffle_epi8(w, toLow), _mm256_shuffle_epi8(w, toHigh)));
     }
-    SharpRowScalar(source, sourceWidth, target + x, index + x, weight + x, count - x);
+    SharpRowScalar(source, sourceWidth, target + x * 4, index + x, weight + x, count - x);
 }
 #endif
 
-using TWiden = void (*)(const std::uint32_t*, std::uint32_t*, int, int);
-using TSharpRow = void (*)(const std::uint32_t*, int, std::uint32_t*, const std::int32_t*,
+using TWiden = void (*)(const std::uint8_t*, std::uint8_t*, int, int);
+using TSharpRow = void (*)(const std::uint8_t*, int, std::uint8_t*, const std::int32_t*,
                            const std::uint16_t*, int);
-using TBlendRows = void (*)(const std::uint32_t*, const std::uint32_t*, std::uint32_t*, int,
+using TBlendRows = void (*)(const std::uint8_t*, const std::uint8_t*, std::uint8_t*, int,
                             std::uint32_t);
 
 TWiden SelectWiden()
@@ -269,8 +285,7 @@ void TPictureScaler::DrawWhole(const TPixelView& frame, const TPixelView& target
         std::uint8_t* first = target.Row(at.Top + y * k) + at.Left * bytes;
         std::uint8_t* into = cut ? scratch_.data() : first;
         if (bytes == 4)
-            widen(reinterpret_cast<const std::uint32_t*>(frame.Row(y)),
-                  reinterpret_cast<std::uint32_t*>(into), columns, k);
+            widen(frame.Row(y), into, columns, k);
         else
             WidenBytes(frame.Row(y), into, columns, k, bytes);
         if (cut)
@@ -281,19 +296,21 @@ void TPictureScaler::DrawWhole(const TPixelView& frame, const TPixelView& target
     }
 }
 
-const std::uint32_t* TPictureScaler::WidenedRow(const TPixelView& frame, int y)
+const std::uint8_t* TPictureScaler::WidenedRow(const TPixelView& frame, int y)
 {
     for (int slot = 0; slot < 2; ++slot)
         if (rowOf_[static_cast<std::size_t>(slot)] == y)
-            return rows_[static_cast<std::size_t>(slot)].data();
+            return reinterpret_cast<const std::uint8_t*>(
+                rows_[static_cast<std::size_t>(slot)].data());
     // Rows are asked for top to bottom: the older of the two is the lower number.
     const std::size_t slot = rowOf_[0] < rowOf_[1] ? 0 : 1;
     std::vector<std::uint32_t>& row = rows_[slot];
     row.resize(across_.Index.size());
-    SelectSharpRow()(reinterpret_cast<const std::uint32_t*>(frame.Row(y)), frame.Width, row.data(),
-                     across_.Index.data(), across_.Weight.data(), across_.To);
+    auto* bytes = reinterpret_cast<std::uint8_t*>(row.data());
+    SelectSharpRow()(frame.Row(y), frame.Width, bytes, across_.Index.data(), across_.Weight.data(),
+                     across_.To);
     rowOf_[slot] = y;
-    return row.data();
+    return bytes;
 }
 
 void TPictureScaler::DrawSharp(const TPixelView& frame, const TPixelView& target,
@@ -322,8 +339,8 @@ void TPictureScaler::DrawSharp(const TPixelView& frame, const TPixelView& target
     const std::size_t rowBytes = static_cast<std::size_t>(at.Width) * 4;
     for (int y = 0; y < at.Height; ++y) {
         const std::size_t yi = static_cast<std::size_t>(y);
-        auto* out = reinterpret_cast<std::uint32_t*>(target.Row(at.Top + y)) + at.Left;
-        const std::uint32_t* upper = WidenedRow(frame, down_.Index[yi]);
+        std::uint8_t* out = target.Row(at.Top + y) + at.Left * 4;
+        const std::uint8_t* upper = WidenedRow(frame, down_.Index[yi]);
         if (!down_.Weight[yi])
             std::memcpy(out, upper, rowBytes);
         else

@@ -53,11 +53,10 @@ private:
     static void Describe(TAxis& axis, int from, int to);
     void DrawWhole(const TPixelView& frame, const TPixelView& target, const TPicturePlacement& at);
     void DrawSharp(const TPixelView& frame, const TPixelView& target, const TPicturePlacement& at);
-    const std::uint32_t* WidenedRow(const TPixelView& frame, int y);
+    const std::uint8_t* WidenedRow(const TPixelView& frame, int y);
 
     TAxis across_, down_;
     std::array<std::vector<std::uint32_t>, 2> rows_;
     std::array<int, 2> rowOf_{-1, -1};
-    const std::uint8_t* rowsFrom_ = nullptr;
     std::vector<std::uint8_t> scratch_;
 };

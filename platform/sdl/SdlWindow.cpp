@@ -328,6 +328,7 @@ SDL_Surface* TSdlWindow::Surface(int& width, int& height)
         // Too small a surface: SDL makes a new one when told the size it already has.
         SDL_SetWindowSize(window_.get(), realW_, realH_);
         surface = SDL_GetWindowSurface(window_.get());
+        barsDue_ = true;
         if (!surface)
             return nullptr;
     }
@@ -338,8 +339,10 @@ SDL_Surface* TSdlWindow::Surface(int& width, int& height)
         surfaceH_ = height;
         barsDue_ = true;
     }
+    // A new surface holds nothing of ours yet. SDL makes one after every change of size or
+    // fullscreen, often at the old address: those set barsDue_ through their events and
+    // ToggleFullscreen; the address catches the rest.
     if (surface != surface_) {
-        // A new surface, even at the old address, holds nothing of ours yet.
         surface_ = surface;
         barsDue_ = true;
     }
