@@ -25,6 +25,8 @@ work=${KEEP:-$(mktemp -d)}
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null || true; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
+# The sanitizer build on a busy machine can take longer than game_window's 10 s to show its window.
+slow_game_window() { game_window || game_window || game_window; }
 size_of() { xdotool getwindowgeometry "$1" | awk '/Geometry/ {print $2}'; }
 wait_size() { # $1 window, $2 WxH
   for _ in $(seq 50); do
@@ -37,7 +39,7 @@ wait_size() { # $1 window, $2 WxH
 # --- updates per second against ticks ---
 "$game" --scale 2 --trace "$work/count.csv" & pid=$!
 pids+=($pid)
-wid=$(game_window) || fail "no window (count)"
+wid=$(slow_game_window) || fail "no window (count)"
 wait_size "$wid" 1280x960
 sleep 1
 counted=
@@ -70,7 +72,7 @@ fullscreen() {
   LSAN_OPTIONS=$lsan "$game" --fullscreen --fit "$1" --renderer "$2" --trace "$work/$tag.csv" --record "$work/$tag.input" \
     2>"$work/$tag.err" & pid=$!
   pids+=($pid)
-  wid=$(game_window) || fail "no window ($tag)"
+  wid=$(slow_game_window) || fail "no window ($tag)"
   wait_size "$wid" 3840x2160
   # Who draws: OpenGL (Mesa's driver in the process) for gpu only.
   if grep -q '_dri\.so' "/proc/$pid/maps"; then

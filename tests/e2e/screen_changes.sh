@@ -24,6 +24,8 @@ work=${KEEP:-$(mktemp -d)}
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null || true; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
+# The sanitizer build on a busy machine can take longer than game_window's 10 s to show its window.
+slow_game_window() { game_window || game_window || game_window; }
 size_of() { xdotool getwindowgeometry "$1" | awk '/Geometry/ {print $2}'; }
 wait_size() { # $1 window, $2 WxH
   for _ in $(seq 50); do
@@ -63,7 +65,7 @@ no_shm)
   sleep 1
   "$game" & pid=$!
   pids+=($pid)
-  wid=$(game_window) || fail "no window"
+  wid=$(slow_game_window) || fail "no window"
   wait_size "$wid" 640x480
   for round in 1 2 3 4 5 6 7 8; do
     xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
@@ -92,7 +94,7 @@ xrandr)
   sleep 1
   "$game" --fullscreen & pid=$!
   pids+=($pid)
-  wid=$(game_window) || fail "no window in Xephyr"
+  wid=$(slow_game_window) || fail "no window in Xephyr"
   wait_size "$wid" 1600x1200
   sleep 0.5
   shows_at root 1600x1200 160 120 1280 960 || fail "fullscreen at 1600 x 1200"
@@ -113,7 +115,7 @@ xrandr)
 small)
   "$game" --scale 2 & pid=$!
   pids+=($pid)
-  wid=$(game_window) || fail "no window"
+  wid=$(slow_game_window) || fail "no window"
   wait_size "$wid" 1280x960
   xdotool windowsize "$wid" 900 700
   wait_size "$wid" 900x700
@@ -129,7 +131,7 @@ small)
 inactive)
   for round in $(seq 20); do
     "$game" 2>"$work/err.txt" & pid=$!
-    wid=$(game_window) || fail "no window"
+    wid=$(slow_game_window) || fail "round $round: no window: $(cat "$work/err.txt")"
     xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
     sleep 0.3
     /usr/bin/python3 "$here/focus_away.py" >"$work/away.txt" & away=$!
