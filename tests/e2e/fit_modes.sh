@@ -19,7 +19,7 @@ for tool in xvfb-run xdotool import convert openbox /usr/bin/python3; do
 done
 /usr/bin/python3 -c 'import Xlib' 2>/dev/null || { echo "python3-xlib is not installed (scripts/install-deps.sh test)"; exit 1; }
 if [ "${3:-}" != --inside ]; then
-  exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 3840x2160x24" "$0" "$game" "$replay" --inside
+  exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 3840x2160x24 -noreset" "$0" "$game" "$replay" --inside
 fi
 work=${KEEP:-$(mktemp -d)}
 pids=()

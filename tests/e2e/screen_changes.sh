@@ -49,7 +49,9 @@ if [ "${2:-}" != --section ]; then
       no_shm) screen=1280x1024x24 extra="-extension MIT-SHM" ;;
       *) screen=1920x1280x24 extra= ;;
     esac
-    xvfb-run -a -n $((server + 1)) -s "-screen 0 $screen $extra" "$0" "$game" --section $section ||
+    # -noreset: without it the server resets whenever its last client leaves (between two games
+    # of a section without a window manager), and a game that connects meanwhile finds none.
+    xvfb-run -a -n $((server + 1)) -s "-screen 0 $screen -noreset $extra" "$0" "$game" --section $section ||
       fail "section $section"
     server=$((server + 2))
   done
@@ -85,7 +87,7 @@ no_shm)
 xrandr)
   # Xephyr on a display number of its own, inside this section's Xvfb.
   nested=$((server + 400))
-  Xephyr ":$nested" -screen 1600x1200 -resizeable -ac -nolisten tcp >"$work/xephyr.log" 2>&1 & xephyr=$!
+  Xephyr ":$nested" -screen 1600x1200 -resizeable -ac -nolisten tcp -noreset >"$work/xephyr.log" 2>&1 & xephyr=$!
   pids+=($xephyr)
   for _ in $(seq 50); do DISPLAY=":$nested" xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
   export DISPLAY=":$nested"
