@@ -81,7 +81,6 @@ int main(int argc, char** argv)
     const TEnvironment env = [](const char* name) { return std::getenv(name); };
     const TPlayerFiles playerFiles =
         LoadPlayerFiles(options.ConfigFile, env, KeyFromName, std::cerr);
-    // start.Fit is the fit mode the settings ask for; the window keeps its own until it takes one.
     const TStartSettings start =
         ChooseStartSettings(options, playerFiles.Settings, playerFiles.Remembered);
     const TSdlKeyBindings keys(playerFiles.Settings.Keys);
@@ -89,12 +88,16 @@ int main(int argc, char** argv)
 
     std::unique_ptr<TSdlWindow> window;
     try {
-        window = std::make_unique<TSdlWindow>(start.Scale, start.Fullscreen);
+        window = std::make_unique<TSdlWindow>(
+            TSdlWindowOptions{start.Scale, start.Fullscreen, start.Fit.value_or(TFitMode::Integer),
+                              options.Renderer});
     } catch (const std::exception& e) {
         std::cerr << "volantis: " << e.what() << '\n';
         return 1;
     }
     window->SetKeyBindings(keys);
+    // A timed flight measures drawing and showing every frame, not the display's refresh.
+    window->SetPresentEveryFrame(timed);
     memory.Remember({start.Scale, start.Fullscreen});
     window->FullscreenChanged = [&](bool on) { memory.Remember({start.Scale, on}); };
     // A timed flight runs on game time that never waits; every other on the real clock.

@@ -39,7 +39,8 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> args)
             }
         }
         const bool wantsValue = name == "--scale" || name == "--record" || name == "--trace" ||
-                                name == "--config" || name == "--play" || name == "--timedemo";
+                                name == "--config" || name == "--play" || name == "--timedemo" ||
+                                name == "--fit" || name == "--renderer";
         if (!wantsValue && inlineValue)
             return Failed("option " + std::string(name) + " takes no value");
         std::string_view value;
@@ -73,6 +74,19 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> args)
                               std::string(value) + "'");
             line.Scale = *scale;
             line.ScaleGiven = true;
+        } else if (name == "--fit") {
+            const auto fit = ParseFitMode(value);
+            if (!fit)
+                return Failed("--fit wants integer, aspect or stretch, not '" + std::string(value) +
+                              "'");
+            line.Fit = *fit;
+            line.FitGiven = true;
+        } else if (name == "--renderer") {
+            const auto renderer = ParseRendererChoice(value);
+            if (!renderer)
+                return Failed("--renderer wants auto, software or gpu, not '" + std::string(value) +
+                              "'");
+            line.Renderer = *renderer;
         } else if (name == "--record" || name == "--trace") {
             if (value.empty())
                 return Failed("option " + std::string(name) + " needs a file name");
@@ -105,16 +119,21 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> args)
 
 std::string UsageText()
 {
-    return "usage: volantis [--scale N] [--fullscreen | --windowed] [--config FILE]\n"
-           "                [--record FILE] [--trace FILE]\n"
+    return "usage: volantis [--scale N] [--fullscreen | --windowed] [--fit MODE] [--renderer WHO]\n"
+           "                [--config FILE] [--record FILE] [--trace FILE]\n"
            "                [--play FILE [--continue] | --timedemo FILE]\n"
            "       volantis --help | --version\n"
            "\n"
            "Options:\n"
            "  --scale N       open the window at N times 640 x 480 (N from 1 to 8), each pixel\n"
            "                  shown as an N x N block\n"
-           "  --fullscreen    start in fullscreen, at the largest whole scale that fits\n"
+           "  --fullscreen    start in fullscreen (on the desktop's resolution)\n"
            "  --windowed      start in a window\n"
+           "  --fit MODE      how a larger window or the screen is filled: integer (the\n"
+           "                  largest whole scale, the default), aspect (the largest 4:3\n"
+           "                  picture, pixel edges kept sharp) or stretch (all of it)\n"
+           "  --renderer WHO  who scales the picture: auto (the graphics card where there is\n"
+           "                  one, the default), software or gpu\n"
            "  --config FILE   read the settings from FILE instead of the usual settings file\n"
            "  --record FILE   write the input of every tick to FILE, as volantis-replay --input\n"
            "                  reads it\n"

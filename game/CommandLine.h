@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/FitMode.h"
+#include "platform/RendererChoice.h"
+
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,9 +14,11 @@ struct TCommandLine {
     TAction Action = TAction::Play;
     int Scale = 1; // the window at Scale times 640 x 480
     bool Fullscreen = false;
-    // Whether the line named them (--scale; --fullscreen or --windowed): they then win over the
-    // settings file and the remembered window.
-    bool ScaleGiven = false, FullscreenGiven = false;
+    // Whether the line named them (--scale; --fullscreen or --windowed; --fit): they then win
+    // over the settings file and the remembered window.
+    bool ScaleGiven = false, FullscreenGiven = false, FitGiven = false;
+    TFitMode Fit = TFitMode::Integer; // how a larger window or screen is filled
+    TRendererChoice Renderer = TRendererChoice::Auto;
     std::string ConfigFile; // empty: the settings file in its usual place
     std::string RecordFile; // empty: no recording
     std::string TraceFile;  // empty: no trace

@@ -10,6 +10,6 @@ TStartSettings ChooseStartSettings(const TCommandLine& line, const TPlayerSettin
         line.FullscreenGiven
             ? line.Fullscreen
             : settings.Fullscreen.value_or(remembered.Fullscreen.value_or(start.Fullscreen));
-    start.Fit = settings.Fit;
+    start.Fit = line.FitGiven ? std::optional(line.Fit) : settings.Fit;
     return start;
 }

@@ -3,8 +3,11 @@
 #include "core/Exception.h"
 #include "pixels/PixelBuffer.h"
 #include "platform/InputBackend.h"
+#include "platform/PicturePlacement.h"
+#include "platform/sdl/GpuPicture.h"
 #include "platform/sdl/QuitSignals.h"
-#include "platform/sdl/ScaledPicture.h"
+#include "platform/sdl/SdlKeyMap.h"
+#include "platform/sdl/WindowSize.h"
 
 #include <SDL.h>
 
@@ -32,6 +35,11 @@ Uint32 SdlFormatOf(const TPixelFormat& format)
 {
     return SDL_MasksToPixelFormatEnum(format.BitCount, format.RMask, format.GMask, format.BMask, 0);
 }
+
+TPresentPacer::TTime Now()
+{
+    return std::chrono::steady_clock::now().time_since_epoch();
+}
 } // namespace
 
 void TSdlWindow::DestroySdlWindow::operator()(SDL_Window* window) const
@@ -44,8 +52,9 @@ void TSdlWindow::FreeSdlSurface::operator()(SDL_Surface* surface) const
     SDL_FreeSurface(surface);
 }
 
-TSdlWindow::TSdlWindow(int scale, bool fullscreen)
-    : scale_(std::max(scale, 1)), fullscreen_(fullscreen)
+TSdlWindow::TSdlWindow(const TSdlWindowOptions& options)
+    : scale_(std::max(options.Scale, 1)), fullscreen_(options.Fullscreen), fit_(options.Fit),
+      rendererChoice_(options.Renderer)
 {
     // The plain framebuffer path: on machines without a GPU the accelerated window surface goes
     // through a software OpenGL renderer that costs many times more per frame.
@@ -77,8 +86,12 @@ void TSdlWindow::CreateWindow(const TWindowSettings& s)
 {
     if (window_)
         return;
+    // A software rasteriser is never taken for a graphics card unless asked for.
+    const bool gpu = rendererChoice_ == TRendererChoice::Gpu ||
+                     (rendererChoice_ == TRendererChoice::Auto && HardwareRendererAvailable());
     Uint32 flags = SDL_WINDOW_HIDDEN | (s.Resizable ? SDL_WINDOW_RESIZABLE : 0) |
-                   (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                   (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) |
+                   (gpu ? SDL_WINDOW_OPENGL : 0);
     // The stored position is for the 640 x 480 window; a larger one is centred on the screen so
     // that it is seen whole.
     const int left = scale_ > 1 ? SDL_WINDOWPOS_CENTERED : s.Left;
@@ -87,6 +100,14 @@ void TSdlWindow::CreateWindow(const TWindowSettings& s)
                                    s.ClientHeight * scale_, flags));
     if (!window_)
         throw Exception(std::string("the window cannot be created: ") + SDL_GetError());
+    if (gpu) {
+        std::string error;
+        gpu_ = TGpuPicture::Create(window_.get(), error);
+        if (!gpu_)
+            std::cerr << "The GPU renderer cannot be used (" << error
+                      << "): the picture is drawn in software.\n";
+    }
+    ReadRefreshRate();
     eventWait_.emplace(window_.get());
 }
 
@@ -107,9 +128,13 @@ void TSdlWindow::HideWindow()
 void TSdlWindow::DestroyWindow()
 {
     GiveBack();
+    pacer_.Drop();
     eventWait_.reset();
     wrapper_.reset();
+    gpu_.reset();
     window_.reset();
+    surface_ = nullptr;
+    sizeDue_ = true;
 }
 
 bool TSdlWindow::Translate(const SDL_Event& e, TWindowEvent& out)
@@ -142,6 +167,8 @@ bool TSdlWindow::Translate(const SDL_Event& e, TWindowEvent& out)
         return true;
     }
     case SDL_WINDOWEVENT:
+        // Any change to the window may be one of size, which SDL does not always see.
+        sizeDue_ = true;
         switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             out.Type = TWindowEvent::Kind::Activate;
@@ -153,8 +180,17 @@ bool TSdlWindow::Translate(const SDL_Event& e, TWindowEvent& out)
             out.Type = TWindowEvent::Kind::Close;
             return true;
         case SDL_WINDOWEVENT_EXPOSED:
+            // What the X server kept of the window may be gone, the bars included.
+            barsDue_ = true;
             out.Type = TWindowEvent::Kind::Expose;
             return true;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            barsDue_ = true;
+            return false;
+        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            ReadRefreshRate();
+            return false;
         default:
             return false;
         }
@@ -179,10 +215,30 @@ bool TSdlWindow::PollEvent(TWindowEvent& event)
 
 void TSdlWindow::WaitEvent()
 {
-    SDL_WaitEventTimeout(nullptr, 100);
+    // No tick is coming to replace a waiting frame.
+    ShowWaitingFrame();
+    // The same wait as between ticks: SDL's own would have SDL send wake-up messages to the
+    // window, which can arrive after it is gone.
+    WaitPlain(std::chrono::milliseconds(100));
 }
 
 bool TSdlWindow::WaitEventFor(std::chrono::nanoseconds time)
+{
+    if (QuitRequested())
+        return true;
+    if (pacer_.Pending()) {
+        const auto now = Now(), until = now + time;
+        if (pacer_.FlushBefore(until)) {
+            if (pacer_.Due() > now && WaitPlain(pacer_.Due() - now))
+                return true;
+            ShowWaitingFrame();
+            time = std::max(until - Now(), TPresentPacer::TTime::zero());
+        }
+    }
+    return WaitPlain(time);
+}
+
+bool TSdlWindow::WaitPlain(std::chrono::nanoseconds time)
 {
     if (QuitRequested())
         return true;
@@ -215,41 +271,111 @@ void TSdlWindow::ToggleFullscreen()
     const bool on = !fullscreen_;
     // The picture changes size: whoever draws in its memory moves out while it is still there.
     GiveBack();
-    if (SDL_SetWindowFullscreen(window_.get(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
-        return;
-    fullscreen_ = on;
-    if (FullscreenChanged)
-        FullscreenChanged(on);
+    if (SDL_SetWindowFullscreen(window_.get(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
+        fullscreen_ = on;
+        if (FullscreenChanged)
+            FullscreenChanged(on);
+    }
+    barsDue_ = true;
+    sizeDue_ = true;
+    ReadRefreshRate();
 }
 
-bool TSdlWindow::PresentScaled(const TPixelView& frame, SDL_Surface& target)
+void TSdlWindow::ReadRefreshRate()
+{
+    const int display = window_ ? SDL_GetWindowDisplayIndex(window_.get()) : -1;
+    SDL_DisplayMode mode{};
+    pacer_.SetRefreshRate(
+        display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0);
+}
+
+std::string TSdlWindow::RendererDescription() const
+{
+    return gpu_ ? gpu_->Description() : "software";
+}
+
+SDL_Surface* TSdlWindow::Surface(int& width, int& height)
+{
+    SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+    if (!surface)
+        return nullptr;
+    // The picture goes by the window's real size, whatever size SDL's surface has kept: after
+    // the screen changed size, SDL may take the window for larger than it is (and give a
+    // surface of that size), and the picture then goes at the top-left part that is seen.
+    if (sizeDue_) {
+        sizeDue_ = false;
+        if (!RealWindowSize(window_.get(), realW_, realH_))
+            SDL_GetWindowSize(window_.get(), &realW_, &realH_);
+    }
+    if ((realW_ > surface->w || realH_ > surface->h) && !fullscreen_) {
+        // Too small a surface: SDL makes a new one when told the size it already has.
+        SDL_SetWindowSize(window_.get(), realW_, realH_);
+        surface = SDL_GetWindowSurface(window_.get());
+        barsDue_ = true;
+        if (!surface)
+            return nullptr;
+    }
+    width = std::min(realW_, surface->w);
+    height = std::min(realH_, surface->h);
+    if (width != surfaceW_ || height != surfaceH_) {
+        surfaceW_ = width;
+        surfaceH_ = height;
+        barsDue_ = true;
+    }
+    // A new surface holds nothing of ours yet. SDL makes one after every change of size or
+    // fullscreen, often at the old address: those set barsDue_ through their events and
+    // ToggleFullscreen; the address catches the rest.
+    if (surface != surface_) {
+        surface_ = surface;
+        barsDue_ = true;
+    }
+    return surface;
+}
+
+bool TSdlWindow::PresentScaled(const TPixelView& frame, SDL_Surface& target, int width, int height)
 {
     const TPicturePlacement at =
-        PlaceFrame(frame.Width, frame.Height, target.w, target.h, fullscreen_ ? 64 : scale_);
+        PlacePicture(frame.Width, frame.Height, width, height, fit_, MaxFactor());
+    if (at != placed_) {
+        placed_ = at;
+        barsDue_ = true;
+    }
     if (SDL_MUSTLOCK(&target) && SDL_LockSurface(&target) != 0)
         return false;
-    // Black around the picture once for each new surface or size; the picture covers the rest.
-    if (paintedFor_ != &target || paintedW_ != target.w || paintedH_ != target.h) {
-        SDL_FillRect(&target, nullptr, SDL_MapRGB(target.format, 0, 0, 0));
-        paintedFor_ = &target;
-        paintedW_ = target.w;
-        paintedH_ = target.h;
+    // Black around the picture once for each new surface, size or place; then only the
+    // picture's rectangle is drawn and updated.
+    const bool whole = barsDue_;
+    if (barsDue_) {
+        for (const TRect& bar : BarsAround(at, width, height))
+            if (!bar.IsEmpty()) {
+                const SDL_Rect rect{bar.Left, bar.Top, bar.Width(), bar.Height()};
+                SDL_FillRect(&target, &rect, SDL_MapRGB(target.format, 0, 0, 0));
+            }
+        barsDue_ = false;
     }
     TPixelView view;
     view.Bits = static_cast<std::uint8_t*>(target.pixels);
     view.Pitch = target.pitch;
-    view.Width = target.w;
-    view.Height = target.h;
+    view.Width = width;
+    view.Height = height;
     view.Format = frame.Format;
-    if (frame.Width * at.Factor <= target.w && frame.Height * at.Factor <= target.h)
-        CopyScaled(frame, view, at);
+    scaler_.Draw(frame, view, at);
     if (SDL_MUSTLOCK(&target))
         SDL_UnlockSurface(&target);
-    return SDL_UpdateWindowSurface(window_.get()) == 0;
+    if (whole)
+        return SDL_UpdateWindowSurface(window_.get()) == 0;
+    const TRect shown =
+        IntersectRect(Bounds(at.Left, at.Top, at.Width, at.Height), {0, 0, width, height});
+    const SDL_Rect rect{shown.Left, shown.Top, shown.Width(), shown.Height()};
+    return SDL_UpdateWindowSurfaceRects(window_.get(), &rect, 1) == 0;
 }
 
 void TSdlWindow::GiveBack()
 {
+    // A frame waiting in the lent memory is kept while that memory is still readable.
+    if (waitingLent_ && lent_)
+        Keep(lentView_);
+    waitingLent_ = false;
     lent_ = nullptr;
     if (TFrameBorrower* borrower = std::exchange(borrower_, nullptr))
         borrower->GiveBackFrame();
@@ -259,20 +385,27 @@ TPixelView TSdlWindow::LendFrame(int width, int height, const TPixelFormat& form
                                  TFrameBorrower& borrower)
 {
     GiveBack();
-    if (!window_ || scale_ != 1 || fullscreen_)
+    if (!window_ || Scaled() || gpu_)
         return {};
-    SDL_Surface* target = SDL_GetWindowSurface(window_.get());
+    int shownW = 0, shownH = 0;
+    SDL_Surface* target = Surface(shownW, shownH);
     if (!target || SDL_MUSTLOCK(target) || target->w != width || target->h != height ||
-        target->format->format != SdlFormatOf(format))
+        shownW != width || shownH != height || target->format->format != SdlFormatOf(format))
         return {};
     borrower_ = &borrower;
     lent_ = target->pixels;
-    return {static_cast<std::uint8_t*>(target->pixels), target->pitch, width, height, format, 0};
+    lentView_ = {
+        static_cast<std::uint8_t*>(target->pixels), target->pitch, width, height, format, 0};
+    return lentView_;
 }
 
 void TSdlWindow::ReturnFrame(TFrameBorrower& borrower)
 {
     if (borrower_ == &borrower) {
+        // The borrower takes its pixels (and the waiting frame with them) away unannounced.
+        if (waitingLent_)
+            pacer_.Drop();
+        waitingLent_ = false;
         borrower_ = nullptr;
         lent_ = nullptr;
     }
@@ -282,7 +415,25 @@ bool TSdlWindow::Present(const TPixelView& frame)
 {
     if (!window_)
         return false;
-    if (borrower_ && frame.Bits == lent_) {
+    const bool lent = borrower_ && frame.Bits == lent_;
+    // Another frame over the lent memory: the borrower moves out first.
+    if (!lent)
+        GiveBack();
+    if (!pacer_.Offer(Now())) {
+        // Drawn but not shown: no refresh would show it before the next one. It waits.
+        if (lent)
+            waitingLent_ = true;
+        else
+            Keep(frame);
+        return true;
+    }
+    waitingLent_ = false;
+    return Show(frame, lent);
+}
+
+bool TSdlWindow::Show(const TPixelView& frame, bool lent)
+{
+    if (lent) {
         // Drawn in the picture itself: only the update is left. SDL refuses it once the picture
         // has changed size; its memory then goes at the next SDL_GetWindowSurface, so the frame
         // is kept and the borrower moves out first.
@@ -296,19 +447,42 @@ bool TSdlWindow::Present(const TPixelView& frame)
         GiveBack();
         return PresentCopy(kept);
     }
-    // Another frame over the lent memory: the borrower moves out first.
-    GiveBack();
+    if (gpu_)
+        return gpu_->Present(frame, fit_, MaxFactor());
     return PresentCopy(frame);
+}
+
+void TSdlWindow::Keep(const TPixelView& frame)
+{
+    waitingView_ = frame;
+    waitingView_.Pitch = frame.Width * frame.Format.BytesPerPixel();
+    waiting_.resize(static_cast<std::size_t>(waitingView_.Pitch) *
+                    static_cast<std::size_t>(frame.Height));
+    waitingView_.Bits = waiting_.data();
+    CopyRows(frame, waitingView_);
+}
+
+void TSdlWindow::ShowWaitingFrame()
+{
+    if (!pacer_.Pending() || !window_)
+        return;
+    const bool lent = std::exchange(waitingLent_, false);
+    if (lent && borrower_)
+        Show(lentView_, true);
+    else if (!lent && waitingView_.Bits)
+        Show(waitingView_, false);
+    pacer_.Flushed(Now());
 }
 
 bool TSdlWindow::PresentCopy(const TPixelView& frame)
 {
-    SDL_Surface* target = SDL_GetWindowSurface(window_.get());
+    int width = 0, height = 0;
+    SDL_Surface* target = Surface(width, height);
     if (!target)
         return false;
     const Uint32 fmt = SdlFormatOf(frame.Format);
-    if ((scale_ > 1 || fullscreen_) && target->format->format == fmt)
-        return PresentScaled(frame, *target);
+    if (Scaled() && target->format->format == fmt)
+        return PresentScaled(frame, *target, width, height);
     const SDL_Surface* wrapper = wrapper_.get();
     if (!wrapper || wrapper->pixels != frame.Bits || wrapper->w != frame.Width ||
         wrapper->h != frame.Height || wrapper->pitch != frame.Pitch ||
@@ -319,13 +493,13 @@ bool TSdlWindow::PresentCopy(const TPixelView& frame)
         if (!wrapper_)
             return false;
     }
-    if (scale_ > 1 || fullscreen_) {
+    if (Scaled()) {
         // A window surface in another format than the frame: SDL converts and stretches
-        // (nearest neighbour as well).
+        // (nearest neighbour).
         const TPicturePlacement at =
-            PlaceFrame(frame.Width, frame.Height, target->w, target->h, fullscreen_ ? 64 : scale_);
+            PlacePicture(frame.Width, frame.Height, width, height, fit_, MaxFactor());
         SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
-        SDL_Rect dst{at.Left, at.Top, frame.Width * at.Factor, frame.Height * at.Factor};
+        SDL_Rect dst{at.Left, at.Top, at.Width, at.Height};
         if (SDL_BlitScaled(wrapper_.get(), nullptr, target, &dst) != 0)
             return false;
         return SDL_UpdateWindowSurface(window_.get()) == 0;

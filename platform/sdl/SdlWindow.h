@@ -1,5 +1,9 @@
 #pragma once
 
+#include "pixels/ScaledPicture.h"
+#include "platform/FitMode.h"
+#include "platform/PresentPacer.h"
+#include "platform/RendererChoice.h"
 #include "platform/WindowBackend.h"
 #include "platform/sdl/EventWait.h"
 #include "platform/sdl/SdlKeyBindings.h"
@@ -13,6 +17,15 @@
 struct SDL_Window;
 struct SDL_Surface;
 union SDL_Event;
+class TGpuPicture;
+
+// How the window shows the 640 x 480 frame.
+struct TSdlWindowOptions {
+    int Scale = 1;           // the window at Scale times the client size
+    bool Fullscreen = false; // at start; Alt+Enter and F11 switch
+    TFitMode Fit = TFitMode::Integer;
+    TRendererChoice Renderer = TRendererChoice::Auto;
+};
 
 // The real window on SDL's video subsystem. Construction fails with a clear message when no
 // display can be reached. Quit signals (QuitSignals.h) arrive as a close request.
@@ -20,13 +33,22 @@ union SDL_Event;
 // The picture: with scale 1 and no fullscreen the frame is shown 1:1, and the window lends the
 // memory of its picture (SDL's window surface, shared with the X server) so that a frame drawn
 // there is shown without a copy. Else the
-// window is `scale` times the client size and shows the frame pixel-doubled; fullscreen (on
-// desktop resolution) shows it at the largest whole scale that fits, centred on black. Alt+Enter
-// and F11 switch fullscreen on and off.
+// window is `scale` times the client size; there and in fullscreen (on desktop resolution) the
+// frame fills it as the fit mode says (platform/PicturePlacement.h), on black bars painted once
+// per size, and only the picture's rectangle is updated. Alt+Enter and F11 switch fullscreen on
+// and off. With a graphics card (or when asked) the GPU scales instead (TGpuPicture).
+//
+// Every frame is drawn, but at most one per refresh of the display is shown (TPresentPacer):
+// the others would never be seen. A frame left waiting is shown by the window's own wait.
 class TSdlWindow final : public TWindowBackend {
 public:
-    explicit TSdlWindow(int scale = 1, bool fullscreen = false);
+    explicit TSdlWindow(const TSdlWindowOptions& options = {});
     ~TSdlWindow() override;
+
+    // Every frame shown, whatever the display's refresh (for measuring the game's own speed).
+    void SetPresentEveryFrame(bool on) { pacer_.SetEveryFrame(on); }
+    // "software", or the GPU renderer's driver once the window exists.
+    std::string RendererDescription() const;
 
     TPixelFormat DesktopFormat() const override { return desktop_; }
     void CreateWindow(const TWindowSettings& settings) override;
@@ -59,7 +81,15 @@ private:
 
     bool Translate(const SDL_Event& event, TWindowEvent& out);
     void ToggleFullscreen();
-    bool PresentScaled(const TPixelView& frame, SDL_Surface& target);
+    void ReadRefreshRate();
+    bool Scaled() const { return scale_ > 1 || fullscreen_; }
+    int MaxFactor() const { return fullscreen_ ? 64 : scale_; }
+    bool Show(const TPixelView& frame, bool lent);
+    void Keep(const TPixelView& frame);
+    void ShowWaitingFrame();
+    bool WaitPlain(std::chrono::nanoseconds time);
+    SDL_Surface* Surface(int& width, int& height);
+    bool PresentScaled(const TPixelView& frame, SDL_Surface& target, int width, int height);
     bool PresentCopy(const TPixelView& frame);
     void GiveBack();
 
@@ -67,9 +97,24 @@ private:
     TSdlKeyBindings keys_;
     int scale_ = 1;
     bool fullscreen_ = false;
-    // The window surface and size the black border was last painted for.
-    const void* paintedFor_ = nullptr;
-    int paintedW_ = 0, paintedH_ = 0;
+    TFitMode fit_ = TFitMode::Integer;
+    TRendererChoice rendererChoice_ = TRendererChoice::Auto;
+    // The bars around the picture are painted at the next present (a new surface, size or
+    // place, or the window exposed).
+    bool barsDue_ = true;
+    const SDL_Surface* surface_ = nullptr;
+    int surfaceW_ = 0, surfaceH_ = 0;
+    // The window's real size, asked again after each window event.
+    bool sizeDue_ = true;
+    int realW_ = 0, realH_ = 0;
+    TPicturePlacement placed_;
+    TPictureScaler scaler_;
+    TPresentPacer pacer_;
+    // The frame waiting for its refresh: in the lent memory, or kept here.
+    bool waitingLent_ = false;
+    std::vector<std::uint8_t> waiting_;
+    TPixelView waitingView_;
+    std::unique_ptr<TGpuPicture> gpu_;
     std::unique_ptr<SDL_Window, DestroySdlWindow> window_;
     std::optional<TEventWait> eventWait_;
     // A surface over the last presented frame's pixels (it does not own them).
@@ -77,6 +122,7 @@ private:
     // Who draws in the window surface's memory, and where that memory is.
     TFrameBorrower* borrower_ = nullptr;
     const void* lent_ = nullptr;
+    TPixelView lentView_;
     // A frame kept while the memory it was drawn in goes away.
     std::vector<std::uint8_t> kept_;
 };

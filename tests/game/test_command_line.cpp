@@ -166,3 +166,42 @@ TEST(CommandLine, SettingsFileAndWindowModeOptions)
           "XDG_STATE_HOME", "XDG_CONFIG_HOME"})
         EXPECT_NE(usage.find(part), std::string::npos) << part;
 }
+
+TEST(CommandLine, FillModeAndRenderer)
+{
+    struct Row {
+        std::vector<std::string_view> Args;
+        TFitMode Fit;
+        TRendererChoice Renderer;
+        std::string ErrorPart; // empty: accepted
+    };
+    const Row rows[] = {
+        {{}, TFitMode::Integer, TRendererChoice::Auto, ""},
+        {{"--fit", "aspect"}, TFitMode::Aspect, TRendererChoice::Auto, ""},
+        {{"--fit=stretch", "--renderer=gpu"}, TFitMode::Stretch, TRendererChoice::Gpu, ""},
+        {{"--fit", "integer", "--renderer", "software", "--fullscreen"},
+         TFitMode::Integer,
+         TRendererChoice::Software,
+         ""},
+        {{"--renderer", "auto"}, TFitMode::Integer, TRendererChoice::Auto, ""},
+        {{"--fit", "Aspect"}, {}, {}, "--fit wants integer, aspect or stretch, not 'Aspect'"},
+        {{"--fit"}, {}, {}, "--fit needs a value"},
+        {{"--renderer", "opengl"}, {}, {}, "--renderer wants auto, software or gpu, not 'opengl'"},
+        {{"--renderer="}, {}, {}, "not ''"},
+    };
+    for (const Row& r : rows) {
+        const TCommandLine line = ParseCommandLine(r.Args);
+        SCOPED_TRACE(r.Args.empty() ? "(none)" : std::string(r.Args.front()));
+        if (!r.ErrorPart.empty()) {
+            EXPECT_EQ(line.Action, A::Error);
+            EXPECT_NE(line.Error.find(r.ErrorPart), std::string::npos) << line.Error;
+            continue;
+        }
+        EXPECT_EQ(line.Action, A::Play) << line.Error;
+        EXPECT_EQ(line.Fit, r.Fit);
+        EXPECT_EQ(line.Renderer, r.Renderer);
+    }
+    const std::string usage = UsageText();
+    for (const char* part : {"--fit MODE", "integer", "aspect", "stretch", "--renderer WHO", "gpu"})
+        EXPECT_NE(usage.find(part), std::string::npos) << part;
+}
