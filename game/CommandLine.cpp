@@ -65,7 +65,7 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> args)
             line.FullscreenGiven = true;
         } else if (name == "--config") {
             if (value.empty())
-                return Failed("option --config needs a file name");
+                return Failed("option " + std::string(name) + " needs a file name");
             line.ConfigFile = value;
         } else if (name == "--scale") {
             const auto scale = ParseScale(value);

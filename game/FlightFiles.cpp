@@ -92,8 +92,18 @@ void TFlightFiles::Add(std::string_view traceRow, const TInputScript::TTickInput
 
 void TFlightFiles::Flush()
 {
+    WriteOut(false);
+}
+
+void TFlightFiles::WriteOut(bool last)
+{
     if (Recording() && !record_.Failed) {
-        recordWriter_.Finish();
+        // Only the end tells the idle ticks at the end: a line for them at every write would
+        // only repeat what the next span says.
+        if (last)
+            recordWriter_.Finish();
+        else
+            recordWriter_.Flush();
         record_.Kept += recordText_.str();
         recordText_.str({});
     }
@@ -104,7 +114,7 @@ void TFlightFiles::Flush()
 
 bool TFlightFiles::Finish()
 {
-    Flush();
+    WriteOut(true);
     return !trace_.Failed && !record_.Failed;
 }
 

@@ -64,6 +64,7 @@ private:
         std::int64_t Written = 0;
         std::string Kept;
     };
+    void WriteOut(bool last);
     void Write(TFile& file);
 
     std::ostream& complaints_;

@@ -146,16 +146,22 @@ void TInputRecordWriter::Add(const TInputScript::TTickInput& input)
     ++tick_;
 }
 
-void TInputRecordWriter::Finish()
+void TInputRecordWriter::Flush()
 {
     CloseKeys();
     CloseStick();
     CloseButtons();
+    const std::int64_t next = tick_ + 1;
+    keysFrom_ = stickFrom_ = buttonsFrom_ = next;
+    out_.flush();
+}
+
+void TInputRecordWriter::Finish()
+{
+    Flush();
     if (tick_ > writtenTo_) {
         out_ << writtenTo_ + 1 << '-' << tick_ << " none\n";
         writtenTo_ = tick_;
     }
-    const std::int64_t next = tick_ + 1;
-    keysFrom_ = stickFrom_ = buttonsFrom_ = next;
     out_.flush();
 }

@@ -83,10 +83,10 @@ warnings=$(gzip -dc "$manual" | groff -man -ww -z -Tutf8 2>&1) || fail "groff fa
 [ -z "$warnings" ] || fail "the manual page formats with warnings: $warnings"
 text=$(gzip -dc "$manual" | groff -man -Tutf8 -P-cbou 2>/dev/null)
 for heading in NAME SYNOPSIS DESCRIPTION KEYS CONTROLLERS OPTIONS 'EXIT STATUS' FILES ENVIRONMENT; do
-    grep -qx "$heading" <<<"$text" || fail "the manual page has no $heading section"
+    printf '%s\n' "$text" | grep -qx "$heading" || fail "the manual page has no $heading section"
 done
 for word in SDL_VIDEODRIVER ALSOFT_DRIVERS Escape XDG_CONFIG_HOME XDG_STATE_HOME SDL_GAMECONTROLLERCONFIG \
     F12 Pause --play --continue --timedemo; do
-    grep -qw -- "$word" <<<"$text" || fail "the manual page does not mention $word"
+    printf '%s\n' "$text" | grep -qw -- "$word" || fail "the manual page does not mention $word"
 done
 echo "check_installed: program, menu entry, $count icons and manual page ok"

@@ -62,8 +62,11 @@ xdotool key q
 wait_end $pid
 [ "$(cat "$work/stderr")" = "volantis: $conf:3: unknown setting 'bogus'" ] ||
   fail "standard error was: $(cat "$work/stderr")"
-# F held once: one span of Space (32) recorded; Space itself reported nothing.
-spans=$(grep -Ec '^[0-9]+-[0-9]+ 32$' "$work/flight.input" || true)
+# F held once: one span of Space (32) recorded; Space itself reported nothing. The file is
+# written twice a second, and a span still open then goes on in the next line: lines that follow
+# on without a gap are one span.
+spans=$(awk -F'[- ]' '$3 == "32" && NF == 3 { if ($1 != last + 1) n++; last = $2 } END { print n + 0 }' \
+  "$work/flight.input")
 [ "$spans" = 1 ] || fail "$spans spans of Space recorded, not 1: $(cat "$work/flight.input")"
 # The aircraft fired: the gun's delay was set to 10 after a shot.
 shots=$(cut -d, -f6 "$work/game.csv" | grep -cx 10 || true)

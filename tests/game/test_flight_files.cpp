@@ -125,7 +125,8 @@ TEST_F(FlightFiles, WholeRowsReachTheFilesAtLeastEveryFlushInterval)
         files.Add("6,f", {}, start + TFlightFiles::FlushInterval + 10);
         EXPECT_TRUE(files.Finish());
         EXPECT_EQ(Read(Path("t.csv")), header + "1,a\n2,b\n3,c\n4,d\n5,e\n6,f\n");
-        EXPECT_EQ(Read(Path("r.input")), "1-1 39\n2-4 39\n5-5 32\n");
+        // The end tells the idle last tick, so that the recording keeps the flight's length.
+        EXPECT_EQ(Read(Path("r.input")), "1-1 39\n2-4 39\n5-5 32\n6-6 none\n");
         EXPECT_EQ(complaints.str(), "");
     }
 }
