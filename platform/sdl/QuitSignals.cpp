@@ -24,6 +24,7 @@ std::function<void()>& LastWords()
     return hook;
 }
 
+#if VOLANTIS_XLIB
 void SayLastWords()
 {
     // Once only: Xlib may report a second error while the first one ends the program.
@@ -39,7 +40,6 @@ void SayLastWords()
     _exit(1);
 }
 
-#if VOLANTIS_XLIB
 // Every X error that reaches this handler ends the program: SDL puts its own handlers in front
 // where it expects errors.
 int OnXError(Display* display, XErrorEvent* error)
