@@ -17,18 +17,14 @@ std::int64_t MonotonicNs()
     return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-void Pause()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
 } // namespace
 
 TSystemClock::TSystemClock() : origin_(MonotonicNs())
 {
     // Sleeps of this thread end when asked, not up to 50 us later where the kernel finds it
-    // convenient: the margin then only has to cover the wake-up itself.
+    // convenient: with that slack a wake-up near the end of a millisecond crossed into the next
+    // one and pushed the timer's schedule back. (Waking early and spinning through the rest was
+    // measured too: more CPU and no more ticks, with or without a busy process beside.)
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 }
 
@@ -57,16 +53,7 @@ void TSystemClock::WaitUntil(std::uint32_t due, TWindowBackend& window)
         const std::chrono::nanoseconds start = StartOf(due, elapsed);
         if (start <= elapsed)
             return;
-        const std::chrono::nanoseconds early = start - margin_.Margin();
-        if (elapsed >= early)
-            break;
-        if (window.WaitEventFor(early - elapsed))
+        if (window.WaitEventFor(start - elapsed))
             return;
-        margin_.Add(Elapsed() - early);
     }
-    // The last stretch, at most the margin: a sleep could not be trusted to end on time, and the
-    // window's events wait until the tick is over.
-    const std::int64_t start = StartOf(due, Elapsed()).count() + origin_;
-    while (MonotonicNs() < start)
-        Pause();
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/Clock.h"
-#include "platform/sdl/WakeMargin.h"
 
 #include <chrono>
 #include <cstdint>
@@ -12,10 +11,8 @@ class TSystemClock final : public TClock {
 public:
     TSystemClock();
     std::uint32_t Milliseconds() override;
-    // Rests on the window's events until a measured margin before the start of the `due`
-    // millisecond and finishes the wait without sleeping: a wake-up that comes a little late
-    // still starts the tick in its millisecond, so a busy machine does not push the timer's
-    // schedule back. An event ends the wait at once.
+    // Rests on the window's events until the very start of the `due` millisecond, with one
+    // sleep and no polling; an event ends the wait at once.
     void WaitUntil(std::uint32_t due, TWindowBackend& window) override;
 
     // The time since the clock was made, to the nanosecond.
@@ -24,9 +21,7 @@ public:
     // the next time the millisecond count reads `due`, across its wrap-around. A due time
     // already reached gives the start of the present millisecond.
     static std::chrono::nanoseconds StartOf(std::uint32_t due, std::chrono::nanoseconds elapsed);
-    const TWakeMargin& Margin() const { return margin_; }
 
 private:
     std::int64_t origin_; // nanoseconds on the monotonic clock
-    TWakeMargin margin_;
 };

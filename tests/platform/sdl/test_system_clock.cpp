@@ -1,6 +1,6 @@
-// The real clock's rest between ticks: it asks the window to wait until a margin before the due
-// millisecond begins, finishes the wait itself, comes back at once for an event, and never
-// returns before that moment. The assertions are about where the waits end, not how fast.
+// The real clock's rest between ticks: it asks the window to wait until the due millisecond
+// begins, comes back at once for an event, and never returns before that moment. The assertions are
+// about where the waits end, not how fast.
 #include "platform/WindowBackend.h"
 #include "platform/sdl/SystemClock.h"
 
@@ -69,26 +69,16 @@ TEST(SystemClock, TheDueMillisecondStartsWhereItsCountBegins)
             << "due " << c.Due << " at " << c.Elapsed << " ns";
 }
 
-TEST(SystemClock, RestsUntilAMarginBeforeTheDueMillisecondAndEndsExactlyAtItsStart)
+TEST(SystemClock, RestsUntilExactlyTheStartOfTheDueMillisecond)
 {
     using std::chrono::nanoseconds;
     TSystemClock clock;
     TSleepingWindow window;
     window.Clock = &clock;
-    // Wake-ups 1.2 ms late: the millisecond absorbs 0.7 ms, the margin must cover the rest.
-    window.Late = std::chrono::microseconds(1200);
-    for (int i = 0; i < 5; ++i)
-        clock.WaitUntil(clock.Milliseconds() + 3, window);
-    EXPECT_GE(clock.Margin().Margin(), std::chrono::microseconds(500));
-    EXPECT_LE(clock.Margin().Margin(), TWakeMargin::Most);
-
-    // Now each sleep ends when asked: the clock finishes the wait itself.
-    window.Late = nanoseconds(0);
     for (int left : {1, 3, 5, 2, 4}) {
         window.Waits.clear();
         window.Begins.clear();
         const std::uint32_t due = clock.Milliseconds() + static_cast<std::uint32_t>(left);
-        const nanoseconds margin = clock.Margin().Margin();
         const nanoseconds before = clock.Elapsed();
         const nanoseconds start = TSystemClock::StartOf(due, before);
         clock.WaitUntil(due, window);
@@ -96,16 +86,15 @@ TEST(SystemClock, RestsUntilAMarginBeforeTheDueMillisecondAndEndsExactlyAtItsSta
         // Never before the due millisecond begins.
         EXPECT_GE(after, start) << left << " ms";
         EXPECT_GE(static_cast<std::int32_t>(clock.Milliseconds() - due), 0) << left << " ms";
-        // The event wait was asked to end exactly the margin before that start: computed from
-        // a reading of the clock taken between `before` and the wait's own begin.
-        if (start - margin > before) {
-            ASSERT_FALSE(window.Waits.empty()) << left << " ms";
-            const nanoseconds end = window.Begins[0] + window.Waits[0];
-            EXPECT_GE(end, start - margin) << left << " ms";
-            EXPECT_LE(end, start - margin + (window.Begins[0] - before)) << left << " ms";
-        }
+        // The first wait was asked to end exactly at that start (not now + whole milliseconds):
+        // computed from a reading of the clock taken between `before` and the wait's own begin.
+        ASSERT_FALSE(window.Waits.empty()) << left << " ms";
+        const nanoseconds end = window.Begins[0] + window.Waits[0];
+        EXPECT_GE(end, start) << left << " ms";
+        EXPECT_LE(end, start + (window.Begins[0] - before)) << left << " ms";
         for (std::size_t i = 0; i < window.Waits.size(); ++i)
-            EXPECT_LE(window.Begins[i] + window.Waits[i], start) << left << " ms, wait " << i;
+            EXPECT_LE(window.Begins[i] + window.Waits[i], start + (window.Begins[i] - before))
+                << left << " ms, wait " << i;
     }
 }
 
