@@ -37,7 +37,9 @@ if [ "${4:-}" != --inside ]; then
   done
   echo "malformed recordings: volantis-replay's message and exit code 2 before any window"
   # A server number of our own: one just shut down by a test before may linger under its number.
-  KEEP=$work exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1280x1024x24" \
+  # -noreset: between one game's end and the next start the server has no client, and a reset
+  # then refuses the next game's connection.
+  KEEP=$work exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1280x1024x24 -noreset" \
     "$0" "$game" "$replay" "$golden" --inside
 fi
 pids=()
