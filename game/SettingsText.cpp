@@ -40,9 +40,11 @@ std::string Quoted(std::string_view value)
         NextCodePoint(value, at);
         ++count;
     }
-    if (at >= value.size())
-        return "'" + std::string(value) + "'";
-    return "'" + std::string(value.substr(0, at)) + "...'";
+    // Appended piece by piece: GCC 12 at -O3 sees a false overlap in "'" + std::string(...).
+    std::string quoted(1, '\'');
+    quoted.append(value.substr(0, at));
+    quoted.append(at >= value.size() ? "'" : "...'");
+    return quoted;
 }
 
 std::vector<TSettingLine> ReadSettingLines(std::string_view text,
