@@ -27,14 +27,6 @@ trap 'kill "${pids[@]}" 2>/dev/null || true; [ -n "${KEEP:-}" ] || rm -rf "$work
 fail() { echo "FAIL: $*"; exit 1; }
 # The sanitizer build on a busy machine can take longer than game_window's 10 s to show its window.
 slow_game_window() { game_window || game_window || game_window; }
-size_of() { xdotool getwindowgeometry "$1" | awk '/Geometry/ {print $2}'; }
-wait_size() { # $1 window, $2 WxH
-  for _ in $(seq 50); do
-    [ "$(size_of "$1")" = "$2" ] && return
-    sleep 0.1
-  done
-  fail "window is $(size_of "$1"), not $2"
-}
 
 # --- updates per second against ticks ---
 "$game" --scale 2 --trace "$work/count.csv" & pid=$!

@@ -16,3 +16,13 @@ game_window() {
   done
   return 1
 }
+# size_of: the size (WxH) of window $1; wait_size: waits up to 5 s for window $1 to be $2 (the
+# script's own `fail` tells when it is not).
+size_of() { xdotool getwindowgeometry "$1" | awk '/Geometry/ {print $2}'; }
+wait_size() { # $1 window, $2 WxH
+  for _ in $(seq 50); do
+    [ "$(size_of "$1")" = "$2" ] && return
+    sleep 0.1
+  done
+  fail "window is $(size_of "$1"), not $2"
+}

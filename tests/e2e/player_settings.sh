@@ -26,14 +26,6 @@ fail() { echo "FAIL: $*"; exit 1; }
 conf=$XDG_CONFIG_HOME/volantis/volantis.conf
 state=$XDG_STATE_HOME/volantis/state
 
-size_of() { xdotool getwindowgeometry "$1" | awk '/Geometry/ {print $2}'; }
-wait_size() { # $1 window, $2 WxH
-  for _ in $(seq 50); do
-    [ "$(size_of "$1")" = "$2" ] && return
-    sleep 0.1
-  done
-  fail "window is $(size_of "$1"), not $2"
-}
 wait_end() { # $1 pid: ends with exit code 0 within 5 s
   for _ in $(seq 50); do
     kill -0 "$1" 2>/dev/null || break

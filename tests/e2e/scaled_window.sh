@@ -24,14 +24,6 @@ trap 'kill "${pids[@]}" 2>/dev/null || true; [ -n "${KEEP:-}" ] || rm -rf "$work
 fail() { echo "FAIL: $*"; exit 1; }
 
 find_window() { game_window || fail "no window for process $1"; } # the only game running
-size_of() { xdotool getwindowgeometry "$1" | awk '/Geometry/ {print $2}'; }
-wait_size() { # $1 window, $2 WxH
-  for _ in $(seq 50); do
-    [ "$(size_of "$1")" = "$2" ] && return
-    sleep 0.1
-  done
-  fail "window is $(size_of "$1"), not $2"
-}
 # The game keeps flying: the picture in window or root $1 (of size $2) is the game's, the sky
 # its most common colour, and it changes.
 shows_sky() { # $1 window or root, $2 WxH
