@@ -11,6 +11,9 @@ if [ "${IDLE_CPU_INSIDE:-}" != 1 ]; then
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Settings and state of their own: a fullscreen remembered from the player's last game would
+# turn a window run into a fullscreen one.
+export XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
 hz=$(getconf CLK_TCK)
 cpu() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 

@@ -14,6 +14,9 @@ for tool in Xvfb openbox xdotool; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/install-deps.sh test)"; exit 1; }
 done
 work=$(mktemp -d)
+# Settings and state of their own: a fullscreen remembered from the player's last game would
+# turn a window run into a fullscreen one.
+export XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
 # An X server of our own on a free display number, so that its CPU time can be read.
