@@ -255,21 +255,30 @@ void TPictureScaler::Describe(TAxis& axis, int from, int to)
     }
 }
 
-void TPictureScaler::Draw(const TPixelView& frame, const TPixelView& target,
-                          const TPicturePlacement& at)
+TRect TPictureScaler::Draw(const TPixelView& frame, const TPixelView& target,
+                           const TPicturePlacement& at)
+{
+    return DrawRows(frame, target, at, 0, frame.Height);
+}
+
+TRect TPictureScaler::DrawRows(const TPixelView& frame, const TPixelView& target,
+                               const TPicturePlacement& at, int top, int bottom)
 {
     if (!frame.Bits || !target.Bits || frame.Width <= 0 || frame.Height <= 0 || at.Width <= 0 ||
         at.Height <= 0 || at.Left < 0 || at.Top < 0 || at.Left >= target.Width ||
         at.Top >= target.Height || frame.Format.BitCount != target.Format.BitCount)
-        return;
+        return {};
+    top = std::max(top, 0);
+    bottom = std::min(bottom, frame.Height);
+    if (top >= bottom)
+        return {};
     if (at.Factor > 0)
-        DrawWhole(frame, target, at);
-    else
-        DrawSharp(frame, target, at);
+        return DrawWhole(frame, target, at, top, bottom);
+    return DrawSharp(frame, target, at, top, bottom);
 }
 
-void TPictureScaler::DrawWhole(const TPixelView& frame, const TPixelView& target,
-                               const TPicturePlacement& at)
+TRect TPictureScaler::DrawWhole(const TPixelView& frame, const TPixelView& target,
+                                const TPicturePlacement& at, int top, int bottom)
 {
     const int bytes = frame.Format.BytesPerPixel(), k = at.Factor;
     // Only what the target shows: whole source pixels up to the one the right edge cuts.
@@ -281,7 +290,9 @@ void TPictureScaler::DrawWhole(const TPixelView& frame, const TPixelView& target
         scratch_.resize(static_cast<std::size_t>(columns) * k * bytes);
     const TWiden widen = SelectWiden();
     const std::size_t rowBytes = static_cast<std::size_t>(shownW) * bytes;
-    for (int y = 0; y * k < shownH && y < frame.Height; ++y) {
+    if (top * k >= shownH)
+        return {};
+    for (int y = top; y * k < shownH && y < bottom; ++y) {
         std::uint8_t* first = target.Row(at.Top + y * k) + at.Left * bytes;
         std::uint8_t* into = cut ? scratch_.data() : first;
         if (bytes == 4)
@@ -294,6 +305,7 @@ void TPictureScaler::DrawWhole(const TPixelView& frame, const TPixelView& target
         for (int i = 1; i < k && y * k + i < shownH; ++i)
             std::memcpy(target.Row(at.Top + y * k + i) + at.Left * bytes, first, rowBytes);
     }
+    return {at.Left, at.Top + top * k, at.Left + shownW, at.Top + std::min(bottom * k, shownH)};
 }
 
 const std::uint8_t* TPictureScaler::WidenedRow(const TPixelView& frame, int y)
@@ -313,18 +325,27 @@ const std::uint8_t* TPictureScaler::WidenedRow(const TPixelView& frame, int y)
     return bytes;
 }
 
-void TPictureScaler::DrawSharp(const TPixelView& frame, const TPixelView& target,
-                               const TPicturePlacement& at)
+TRect TPictureScaler::DrawSharp(const TPixelView& frame, const TPixelView& target,
+                                const TPicturePlacement& at, int top, int bottom)
 {
     if (at.Width < frame.Width || at.Height < frame.Height || at.Left + at.Width > target.Width ||
         at.Top + at.Height > target.Height)
-        return;
+        return {};
     Describe(across_, frame.Width, at.Width);
     Describe(down_, frame.Height, at.Height);
+    // The screen rows that take a tap from rows [top, bottom): both taps only grow downwards.
+    int first = 0, end = at.Height;
+    while (first < end && down_.Index[static_cast<std::size_t>(first)] +
+                                  (down_.Weight[static_cast<std::size_t>(first)] ? 1 : 0) <
+                              top)
+        ++first;
+    while (end > first && down_.Index[static_cast<std::size_t>(end - 1)] >= bottom)
+        --end;
+    const TRect drawn{at.Left, at.Top + first, at.Left + at.Width, at.Top + end};
     const int bytes = frame.Format.BytesPerPixel();
     if (bytes != 4) {
         // Nearest: the source pixel that covers more of the screen pixel.
-        for (int y = 0; y < at.Height; ++y) {
+        for (int y = first; y < end; ++y) {
             const std::size_t yi = static_cast<std::size_t>(y);
             const std::uint8_t* source = frame.Row(down_.Index[yi] + (down_.Weight[yi] >= 128));
             std::uint8_t* out = target.Row(at.Top + y) + at.Left * bytes;
@@ -332,12 +353,12 @@ void TPictureScaler::DrawSharp(const TPixelView& frame, const TPixelView& target
                 std::memcpy(out, source + (across_.Index[x] + (across_.Weight[x] >= 128)) * bytes,
                             static_cast<std::size_t>(bytes));
         }
-        return;
+        return drawn;
     }
     rowOf_ = {-1, -1};
     const TBlendRows blend = SelectBlendRows();
     const std::size_t rowBytes = static_cast<std::size_t>(at.Width) * 4;
-    for (int y = 0; y < at.Height; ++y) {
+    for (int y = first; y < end; ++y) {
         const std::size_t yi = static_cast<std::size_t>(y);
         std::uint8_t* out = target.Row(at.Top + y) + at.Left * 4;
         const std::uint8_t* upper = WidenedRow(frame, down_.Index[yi]);
@@ -346,4 +367,5 @@ void TPictureScaler::DrawSharp(const TPixelView& frame, const TPixelView& target
         else
             blend(upper, WidenedRow(frame, down_.Index[yi] + 1), out, at.Width, down_.Weight[yi]);
     }
+    return drawn;
 }

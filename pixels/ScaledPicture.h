@@ -41,7 +41,12 @@ std::array<TRect, 4> BarsAround(const TPicturePlacement& at, int targetWidth, in
 // target are left out, so a target smaller than the picture shows it cropped.
 class TPictureScaler {
 public:
-    void Draw(const TPixelView& frame, const TPixelView& target, const TPicturePlacement& at);
+    // Returns the part of the target drawn (empty when nothing was).
+    TRect Draw(const TPixelView& frame, const TPixelView& target, const TPicturePlacement& at);
+    // Only the screen rows that frame rows [top, bottom) show: with the rest of the target
+    // holding the picture of an earlier frame, the target then holds this frame's.
+    TRect DrawRows(const TPixelView& frame, const TPixelView& target, const TPicturePlacement& at,
+                   int top, int bottom);
 
 private:
     // For each screen pixel along one axis: the first source pixel and the second one's weight.
@@ -51,8 +56,10 @@ private:
         std::vector<std::uint16_t> Weight;
     };
     static void Describe(TAxis& axis, int from, int to);
-    void DrawWhole(const TPixelView& frame, const TPixelView& target, const TPicturePlacement& at);
-    void DrawSharp(const TPixelView& frame, const TPixelView& target, const TPicturePlacement& at);
+    TRect DrawWhole(const TPixelView& frame, const TPixelView& target, const TPicturePlacement& at,
+                    int top, int bottom);
+    TRect DrawSharp(const TPixelView& frame, const TPixelView& target, const TPicturePlacement& at,
+                    int top, int bottom);
     const std::uint8_t* WidenedRow(const TPixelView& frame, int y);
 
     TAxis across_, down_;

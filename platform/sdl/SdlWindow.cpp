@@ -342,8 +342,8 @@ bool TSdlWindow::PresentScaled(const TPixelView& frame, SDL_Surface& target, int
     }
     if (SDL_MUSTLOCK(&target) && SDL_LockSurface(&target) != 0)
         return false;
-    // Black around the picture once for each new surface, size or place; then only the
-    // picture's rectangle is drawn and updated.
+    // Black around the picture once for each new surface, size or place; then only the rows of
+    // the picture that changed since the last shown frame are drawn and updated.
     const bool whole = barsDue_;
     if (barsDue_) {
         for (const TRect& bar : BarsAround(at, width, height))
@@ -352,6 +352,7 @@ bool TSdlWindow::PresentScaled(const TPixelView& frame, SDL_Surface& target, int
                 SDL_FillRect(&target, &rect, SDL_MapRGB(target.format, 0, 0, 0));
             }
         barsDue_ = false;
+        shown_.Forget();
     }
     TPixelView view;
     view.Bits = static_cast<std::uint8_t*>(target.pixels);
@@ -359,15 +360,24 @@ bool TSdlWindow::PresentScaled(const TPixelView& frame, SDL_Surface& target, int
     view.Width = width;
     view.Height = height;
     view.Format = frame.Format;
-    scaler_.Draw(frame, view, at);
+    updates_.clear();
+    for (const TShownFrame::TBand& band : shown_.Take(frame)) {
+        const TRect drawn = scaler_.DrawRows(frame, view, at, band.Top, band.Bottom);
+        if (!drawn.IsEmpty())
+            updates_.push_back({drawn.Left, drawn.Top, drawn.Width(), drawn.Height()});
+    }
     if (SDL_MUSTLOCK(&target))
         SDL_UnlockSurface(&target);
+    bool sent = true;
     if (whole)
-        return SDL_UpdateWindowSurface(window_.get()) == 0;
-    const TRect shown =
-        IntersectRect(Bounds(at.Left, at.Top, at.Width, at.Height), {0, 0, width, height});
-    const SDL_Rect rect{shown.Left, shown.Top, shown.Width(), shown.Height()};
-    return SDL_UpdateWindowSurfaceRects(window_.get(), &rect, 1) == 0;
+        sent = SDL_UpdateWindowSurface(window_.get()) == 0;
+    else if (!updates_.empty())
+        sent = SDL_UpdateWindowSurfaceRects(window_.get(), updates_.data(),
+                                            static_cast<int>(updates_.size())) == 0;
+    // The screen may hold anything now: everything again next time.
+    if (!sent)
+        shown_.Forget();
+    return sent;
 }
 
 void TSdlWindow::GiveBack()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pixels/ScaledPicture.h"
+#include "pixels/ShownFrame.h"
 #include "platform/FitMode.h"
 #include "platform/PresentPacer.h"
 #include "platform/RendererChoice.h"
@@ -16,6 +17,7 @@
 
 struct SDL_Window;
 struct SDL_Surface;
+struct SDL_Rect;
 union SDL_Event;
 class TGpuPicture;
 
@@ -109,6 +111,9 @@ private:
     int realW_ = 0, realH_ = 0;
     TPicturePlacement placed_;
     TPictureScaler scaler_;
+    // What the scaled picture on the screen shows, so that only changed rows are sent again.
+    TShownFrame shown_;
+    std::vector<SDL_Rect> updates_;
     TPresentPacer pacer_;
     // The frame waiting for its refresh: in the lent memory, or kept here.
     bool waitingLent_ = false;

@@ -27,14 +27,20 @@ window = d.create_resource_object("window", wid)
 window.damage_create(damage.DamageReportRawRectangles)
 d.sync()
 notify = d.extension_event.DamageNotify
-# Updates are counted by their timestamp and area: one put may arrive as several rectangles.
-updates = set()
+# One update may put several rectangles, each reported on its own, all within a millisecond or
+# two; updates are at least a tick (5 ms) apart. Rectangles closer than 3 ms count as one.
+stamps = set()
 first = rows() if trace else 0
 end = time.monotonic() + seconds
 while time.monotonic() < end:
     while d.pending_events():
         e = d.next_event()
         if e.type == notify:
-            updates.add((e.timestamp, e.level))
+            stamps.add(e.timestamp)
     time.sleep(0.001)
-print(len(updates), rows() - first if trace else "")
+updates, last = 0, None
+for stamp in sorted(stamps):
+    if last is None or stamp - last >= 3:
+        updates += 1
+    last = stamp
+print(updates, rows() - first if trace else "")
