@@ -85,6 +85,9 @@ wid=$(game_window) || fail "no window"
 focus "$wid"
 sleep 0.3
 [ "$(motion "$wid")" = moving ] || fail "the game does not tick while it has the focus"
+# The wait between ticks is the game's own too.
+stir "$wid"
+no_wakeups ticking
 
 # Inactive by the focus taken away.
 take_focus
