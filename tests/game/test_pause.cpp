@@ -123,4 +123,10 @@ TEST(Pause, TheEngineLoopFallsSilentAndPlaysOn)
     rig.Press(VkPause);
     EXPECT_TRUE(motor->Playing());
     EXPECT_TRUE(loud()) << "the engine did not come back";
+
+    // A loop stopped after the pause ended is not the next pause's to start again.
+    rig.Wave("motor").Stop();
+    rig.Press(VkPause);
+    rig.Press(VkPause);
+    EXPECT_FALSE(motor->Playing()) << "a loop silenced by an earlier pause came back";
 }
