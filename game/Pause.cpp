@@ -20,7 +20,9 @@ void TPause::SetPaused(bool paused)
         }
         return;
     }
+    // On the buffer itself: the item's Play would start the loop from its beginning again.
     for (TWaveCollectionItem* item : silenced_)
-        item->Play(false);
+        if (TDirectSoundBuffer* buffer = item->Buffer())
+            buffer->Play(true);
     silenced_.clear();
 }

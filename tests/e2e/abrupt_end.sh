@@ -2,7 +2,8 @@
 # Every way the game is ended from outside keeps --trace and --record whole: SIGTERM, SIGHUP and
 # SIGINT before the window exists, the window killed (xdotool windowkill, xkill), destroyed by
 # another client (xdotool windowclose), and the X server killed. Each time both files end with a
-# whole row, and the recording replays headless to exactly the trace written. A full disk (a 64 KiB tmpfs,
+# whole row, the rows still kept in memory (the game paused just after a write) are written at the
+# end, and the recording replays headless to exactly the trace written. A full disk (a 64 KiB tmpfs,
 # /dev/full) is told at once in one line naming the file and the system's reason; the game goes
 # on and ends with exit code 1.
 set -euo pipefail
@@ -83,6 +84,17 @@ fly() { # $1: how it ends, $2: the exit code expected
     sleep 0.1
   done
   [ "$(wc -l <"$work/trace.csv")" -gt 100 ] || fail "no rows written while the game runs"
+  # Paused a moment after a write: the rows of the ticks since are only in memory until the end
+  # writes them (the next write would come with the next tick).
+  written=$(wc -l <"$work/trace.csv")
+  for _ in $(seq 200); do
+    [ "$(wc -l <"$work/trace.csv")" = "$written" ] || break
+    sleep 0.01
+  done
+  sleep 0.1
+  xdotool key p
+  sleep 0.3
+  written=$(wc -l <"$work/trace.csv")
   case $how in
     windowkill) xdotool windowkill "$wid" ;;
     xkill) xkill -id "$wid" >/dev/null ;;
@@ -97,7 +109,7 @@ fly() { # $1: how it ends, $2: the exit code expected
   [ -z "${SHOW_ERRORS:-}" ] || cat "$work/err"
   [ -z "$xpid" ] || xdotool keyup Right keyup space 2>/dev/null || true
   whole_rows "$work/trace.csv" "$work/flight.input"
-  [ "$(wc -l <"$work/trace.csv")" -gt 100 ] || fail "rows lost: $(wc -l <"$work/trace.csv") left"
+  [ "$(wc -l <"$work/trace.csv")" -gt "$written" ] || fail "the rows kept in memory are lost"
   grep -Eq '^[0-9]+-[0-9]+ 32,39$' "$work/flight.input" || fail "the keys held are not recorded"
   replays_to_trace "$work/trace.csv" "$work/flight.input"
 }

@@ -6,7 +6,8 @@
 #   its last tick, and writes the same trace as volantis-replay on that file;
 # - --play --continue goes on under the player's keys: the recording made meanwhile replays to
 #   the whole trace, the played part and the player's;
-# - --timedemo plays the golden flight to its golden trace and prints its one line, exit code 0.
+# - --timedemo plays the golden flight to its golden trace and prints its one line, exit code 0;
+#   its seconds fit the time the program ran and the tick times it names.
 set -euo pipefail
 . "$(dirname "$0")/game_window.sh"
 game=$1 replay=$2 golden=$3
@@ -107,11 +108,23 @@ cmp "$work/whole.csv" "$work/again.csv" || fail "--play of the recording is not 
 echo "--play --continue: $ticks ticks, the player's after 150; the recording replays to the trace, also in --play"
 
 # --- --timedemo: the golden flight at full speed ---
+started=$(date +%s%N)
 "$game" --timedemo "$golden/flight.input" --trace "$work/timed.csv" >"$work/timed.out" & pid=$!
 pids+=($pid)
 ended $pid 60 "--timedemo"
 line=$(cat "$work/timed.out")
 [[ "$line" =~ ^ticks=3000\ seconds=[0-9]+\.[0-9]{3}\ ticks_per_second=[0-9]+\ tick_ms_p50=[0-9]+\.[0-9]{3}\ tick_ms_p99=[0-9]+\.[0-9]{3}$ ]] ||
   fail "--timedemo printed '$line'"
+elapsed_ms=$((($(date +%s%N) - started) / 1000000))
+# The figures agree with each other and with the clock: the run lies within the process's life,
+# and its ticks, one after another, take at least the half of them at the median or more.
+echo "$line" | tr ' =' '\n ' | awk -v elapsed="$elapsed_ms" '
+  { v[$1] = $2 }
+  END {
+    if (v["seconds"] * 1000 > elapsed) { print "seconds=" v["seconds"] " in " elapsed " ms"; exit 1 }
+    if (v["seconds"] + 0.002 < v["ticks"] / 2 * v["tick_ms_p50"] / 1000) {
+      print "seconds=" v["seconds"] " shorter than half the ticks at the median"; exit 1 }
+    if (v["tick_ms_p50"] > v["tick_ms_p99"]) { print "p50 above p99"; exit 1 }
+  }' || fail "--timedemo's figures do not add up: $line"
 cmp "$work/timed.csv" "$golden/flight.csv" || fail "--timedemo's trace is not the golden one"
 echo "--timedemo: $line; the golden trace"

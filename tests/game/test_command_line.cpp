@@ -172,22 +172,28 @@ TEST(CommandLine, FillModeAndRenderer)
     struct Row {
         std::vector<std::string_view> Args;
         TFitMode Fit;
+        bool FitGiven; // the line's fit wins over the settings file's
         TRendererChoice Renderer;
         std::string ErrorPart; // empty: accepted
     };
     const Row rows[] = {
-        {{}, TFitMode::Integer, TRendererChoice::Auto, ""},
-        {{"--fit", "aspect"}, TFitMode::Aspect, TRendererChoice::Auto, ""},
-        {{"--fit=stretch", "--renderer=gpu"}, TFitMode::Stretch, TRendererChoice::Gpu, ""},
+        {{}, TFitMode::Integer, false, TRendererChoice::Auto, ""},
+        {{"--fit", "aspect"}, TFitMode::Aspect, true, TRendererChoice::Auto, ""},
+        {{"--fit=stretch", "--renderer=gpu"}, TFitMode::Stretch, true, TRendererChoice::Gpu, ""},
         {{"--fit", "integer", "--renderer", "software", "--fullscreen"},
          TFitMode::Integer,
+         true,
          TRendererChoice::Software,
          ""},
-        {{"--renderer", "auto"}, TFitMode::Integer, TRendererChoice::Auto, ""},
-        {{"--fit", "Aspect"}, {}, {}, "--fit wants integer, aspect or stretch, not 'Aspect'"},
-        {{"--fit"}, {}, {}, "--fit needs a value"},
-        {{"--renderer", "opengl"}, {}, {}, "--renderer wants auto, software or gpu, not 'opengl'"},
-        {{"--renderer="}, {}, {}, "not ''"},
+        {{"--renderer", "auto"}, TFitMode::Integer, false, TRendererChoice::Auto, ""},
+        {{"--fit", "Aspect"}, {}, {}, {}, "--fit wants integer, aspect or stretch, not 'Aspect'"},
+        {{"--fit"}, {}, {}, {}, "--fit needs a value"},
+        {{"--renderer", "opengl"},
+         {},
+         {},
+         {},
+         "--renderer wants auto, software or gpu, not 'opengl'"},
+        {{"--renderer="}, {}, {}, {}, "not ''"},
     };
     for (const Row& r : rows) {
         const TCommandLine line = ParseCommandLine(r.Args);
@@ -199,6 +205,7 @@ TEST(CommandLine, FillModeAndRenderer)
         }
         EXPECT_EQ(line.Action, A::Play) << line.Error;
         EXPECT_EQ(line.Fit, r.Fit);
+        EXPECT_EQ(line.FitGiven, r.FitGiven);
         EXPECT_EQ(line.Renderer, r.Renderer);
     }
     const std::string usage = UsageText();

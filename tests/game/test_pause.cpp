@@ -1,6 +1,7 @@
 // The pause and the screenshot keys through the message loop: P and Pause stop the ticks as
 // losing the focus does and start them again one interval later, the engine loop falls silent
-// meanwhile; F12 and Print Screen ask for a screenshot; a held key's repeats do nothing.
+// meanwhile and plays on from where it stopped; F12 and Print Screen ask for a screenshot; a held
+// key's repeats do nothing.
 #include "GameRig.h"
 #include "game/Pause.h"
 #include "game/ProgramKeys.h"
@@ -119,8 +120,17 @@ TEST(Pause, TheEngineLoopFallsSilentAndPlaysOn)
     rig.Press(VkPause);
     EXPECT_FALSE(motor->Playing());
     EXPECT_FALSE(loud()) << "sound while paused";
+    const std::int64_t stoppedAt = motor->Position();
+    EXPECT_GT(stoppedAt, 0);
 
     rig.Press(VkPause);
     EXPECT_TRUE(motor->Playing());
+    EXPECT_EQ(motor->Position(), stoppedAt) << "the engine starts its loop again";
     EXPECT_TRUE(loud()) << "the engine did not come back";
+
+    // A loop stopped after the pause ended is not the next pause's to start again.
+    rig.Wave("motor").Stop();
+    rig.Press(VkPause);
+    rig.Press(VkPause);
+    EXPECT_FALSE(motor->Playing()) << "a loop silenced by an earlier pause came back";
 }

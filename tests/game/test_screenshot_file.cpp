@@ -1,14 +1,19 @@
 // Where screenshots go and their names: the pictures folder as xdg-user-dir, the home folder or
-// the current folder says; one name per second and "-N" after it; no file is ever overwritten.
+// the current folder says; one name per second and "-N" after it; no file is ever overwritten,
+// nor one left cut short.
 #include "game/ScreenshotFile.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 
@@ -105,4 +110,28 @@ TEST_F(ScreenshotFolderTest, AFolderThatCannotBeMadeIsToldWithItsNameAndLeavesNo
         EXPECT_NE(std::string(e.what()).find("cannot write a screenshot"), std::string::npos);
     }
     EXPECT_EQ(Contents(Root / "plain"), "a file, not a folder");
+}
+
+TEST_F(ScreenshotFolderTest, AWriteTheDiskRefusesIsToldAndLeavesNoCutFile)
+{
+    // Files may grow to 4 bytes only, and the signal for going beyond is ignored: the write
+    // fails as on a full disk, after a part of the picture is in.
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 4;
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const fs::path folder = Root / "Volantis";
+    std::string error;
+    try {
+        SaveScreenshotFile(folder, Time(2026, 1, 1, 0, 0, 0), std::vector<std::uint8_t>(100, 7));
+    } catch (const std::runtime_error& e) {
+        error = e.what();
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(error,
+              "cannot write a screenshot in " + folder.string() + ": " + std::strerror(EFBIG));
+    EXPECT_TRUE(fs::is_empty(folder)) << "a cut picture was left behind";
 }

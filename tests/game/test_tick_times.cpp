@@ -54,6 +54,12 @@ TEST(TickTimes, TheSummaryLine)
     const TTickTimes times = TimesOf({1000, 2000, 3000, 4000});
     EXPECT_EQ(times.Summary(std::chrono::milliseconds(20)),
               "ticks=4 seconds=0.020 ticks_per_second=200 tick_ms_p50=2.000 tick_ms_p99=4.000");
+    // A hundred ticks of 10 us to 1 ms: the 99th is not the 90th nor the slowest.
+    TTickTimes hundred;
+    for (int i = 1; i <= 100; ++i)
+        hundred.Add(microseconds(10 * i));
+    EXPECT_EQ(hundred.Summary(std::chrono::seconds(1)),
+              "ticks=100 seconds=1.000 ticks_per_second=100 tick_ms_p50=0.500 tick_ms_p99=0.990");
     EXPECT_EQ(TTickTimes().Summary(nanoseconds(0)),
               "ticks=0 seconds=0.000 ticks_per_second=0 tick_ms_p50=0.000 tick_ms_p99=0.000");
 }

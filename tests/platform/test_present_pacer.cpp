@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -40,19 +41,25 @@ TEST(PresentPacer, RefreshRates)
         int Hertz;
         bool EveryFrame;
         std::size_t Min, Max;
+        T Tick = milliseconds(5);
     };
     const Case cases[] = {
-        {0, false, 59, 61},                             // unknown: 60
-        {75, false, 74, 76},                            // every refresh has a tick in it
-        {144, false, 143, 145}, {200, false, 200, 200}, // every tick
-        {240, false, 200, 200}, {60, true, 200, 200},   // asked for every frame
+        {0, false, 59, 61},  // unknown: 60
+        {75, false, 74, 76}, // every refresh has a tick in it
+        {144, false, 143, 145},
+        {200, false, 200, 200}, // every tick
+        {240, false, 200, 200},
+        {60, true, 200, 200}, // asked for every frame
+        // From 200 Hz on nothing waits, even ticks closer together than a refresh.
+        {200, false, 1000, 1000, milliseconds(1)},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.Hertz);
+        SCOPED_TRACE(std::to_string(c.Hertz) + " Hz, a tick every " +
+                     std::to_string(c.Tick.count()) + " ns");
         TPresentPacer pacer;
         pacer.SetRefreshRate(c.Hertz);
         pacer.SetEveryFrame(c.EveryFrame);
-        const std::size_t shown = OneSecond(pacer, milliseconds(5)).size();
+        const std::size_t shown = OneSecond(pacer, c.Tick).size();
         EXPECT_GE(shown, c.Min);
         EXPECT_LE(shown, c.Max);
     }
@@ -70,6 +77,8 @@ TEST(PresentPacer, AWaitingFrameIsShownWhenNoOtherComesInTime)
     EXPECT_EQ(pacer.Due(), start + std::chrono::nanoseconds(1'000'000'000 / 60));
     // The next tick 5 ms on replaces it: no need to stop the wait.
     EXPECT_FALSE(pacer.FlushBefore(start + milliseconds(20)));
+    // A tick 9 ms after the refresh (more than half of one) would show it too late.
+    EXPECT_TRUE(pacer.FlushBefore(start + milliseconds(26)));
     // No tick for a while (the game inactive, a long wait): the wait stops to show it.
     EXPECT_TRUE(pacer.FlushBefore(start + milliseconds(100)));
     pacer.Flushed(pacer.Due());
@@ -81,4 +90,5 @@ TEST(PresentPacer, AWaitingFrameIsShownWhenNoOtherComesInTime)
     EXPECT_TRUE(pacer.Offer(start + milliseconds(500)));
     EXPECT_FALSE(pacer.Offer(start + milliseconds(505)));
     EXPECT_TRUE(pacer.Offer(start + milliseconds(517)));
+    EXPECT_TRUE(pacer.Offer(pacer.Due())) << "a frame on the very start of its refresh";
 }

@@ -84,6 +84,7 @@ TEST(PicturePlacement, EachFillMode)
         {1280, 960, 2, F::Aspect, {0, 0, 1280, 960, 2}},     // --scale 2 --fit aspect
         {1920, 1080, 64, F::Stretch, {0, 0, 1920, 1080, 0}},
         {1920, 1440, 64, F::Stretch, {0, 0, 1920, 1440, 3}},
+        {1280, 1440, 64, F::Stretch, {0, 0, 1280, 1440, 0}}, // twice across, three times down
         // Smaller than the frame: scale 1 from the corner, cropped, in every mode.
         {320, 200, 64, F::Integer, {0, 0, 640, 480, 1}},
         {600, 900, 64, F::Aspect, {0, 210, 640, 480, 1}},
