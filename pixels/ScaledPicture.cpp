@@ -115,24 +115,6 @@ VOLANTIS_AVX512 void WidenRowAvx512(const std::uint8_t* source, std::uint8_t* ta
     WidenRowAvx2(source + x * 4, target, count - x, factor);
 }
 
-// A row copied past the caches: the screen's picture is written here and read only by the X
-// server, so loading its lines into the cache first (as plain stores do) only doubles the
-// memory traffic. Needs an sfence before another thread reads the rows.
-VOLANTIS_AVX2 void StreamRowAvx2(std::uint8_t* target, const std::uint8_t* source,
-                                 std::size_t bytes)
-{
-    std::size_t done = 0;
-    const std::size_t head = (32 - (reinterpret_cast<std::uintptr_t>(target) & 31)) & 31;
-    if (head) {
-        std::memcpy(target, source, std::min(head, bytes));
-        done = std::min(head, bytes);
-    }
-    for (; done + 32 <= bytes; done += 32)
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(target + done),
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + done)));
-    std::memcpy(target + done, source + done, bytes - done);
-}
-
 // Eight pixels' bytes blended in 16-bit lanes: (a * (256 - w) + b * w + 128) >> 8, w per lane.
 VOLANTIS_AVX2 inline __m256i Mix8(__m256i a, __m256i b, __m256i wlo, __m256i whi)
 {
@@ -310,22 +292,6 @@ TRect TPictureScaler::DrawWhole(const TPixelView& frame, const TPixelView& targe
     const std::size_t rowBytes = static_cast<std::size_t>(shownW) * bytes;
     if (top * k >= shownH)
         return {};
-#if defined(__x86_64__)
-    // Pictures well beyond the caches: widened once into a row of our own, then streamed out.
-    const bool stream = bytes == 4 && k > 1 && SimdLevel() >= TSimdLevel::Avx2 &&
-                        static_cast<std::size_t>(target.Pitch) * shownH >= StreamFrom;
-    if (stream) {
-        scratch_.resize(static_cast<std::size_t>(columns) * k * bytes);
-        for (int y = top; y * k < shownH && y < bottom; ++y) {
-            widen(frame.Row(y), scratch_.data(), columns, k);
-            for (int i = 0; i < k && y * k + i < shownH; ++i)
-                StreamRowAvx2(target.Row(at.Top + y * k + i) + at.Left * bytes, scratch_.data(),
-                              rowBytes);
-        }
-        _mm_sfence();
-        return {at.Left, at.Top + top * k, at.Left + shownW, at.Top + std::min(bottom * k, shownH)};
-    }
-#endif
     for (int y = top; y * k < shownH && y < bottom; ++y) {
         std::uint8_t* first = target.Row(at.Top + y * k) + at.Left * bytes;
         std::uint8_t* into = cut ? scratch_.data() : first;

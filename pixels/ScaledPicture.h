@@ -41,9 +41,6 @@ std::array<TRect, 4> BarsAround(const TPicturePlacement& at, int targetWidth, in
 // target are left out, so a target smaller than the picture shows it cropped.
 class TPictureScaler {
 public:
-    // Targets of this many bytes and more are written past the caches.
-    static constexpr std::size_t StreamFrom = 8u << 20;
-
     // Returns the part of the target drawn (empty when nothing was).
     TRect Draw(const TPixelView& frame, const TPixelView& target, const TPicturePlacement& at);
     // Only the screen rows that frame rows [top, bottom) show: with the rest of the target

@@ -207,38 +207,3 @@ TEST(PartialRedraw, RowsOutsideTheFrameDrawNothing)
     EXPECT_EQ(scaler.DrawRows(frame.View, target.View, WholeScale(16, 12, 4), 10, 99),
               (TRect{0, 40, 64, 48}));
 }
-
-// Screens beyond the caches take another way out of the widening (streamed rows): the same
-// blocks, on rows and at places that are not aligned, and nothing written beside them.
-TEST(PartialRedraw, PicturesBeyondTheCachesHoldTheSameBlocks)
-{
-    std::mt19937 random(41);
-    const int w = 640, h = 480, k = 4;
-    const TImage frame = Noise(w, h, 32, random);
-    const TPicturePlacement at = WholeScale(w, h, k, 3, 1);
-    TImage target(w * k + 9, h * k + 2, 32, 12);
-    ASSERT_GE(target.Bytes.size(), TPictureScaler::StreamFrom);
-    for (TSimdLevel level : {TSimdLevel::Scalar, TSimdLevel::Avx2, TSimdLevel::Avx512}) {
-        LimitSimdLevel(level);
-        if (SimdLevel() != level)
-            continue;
-        SCOPED_TRACE("SIMD level " + std::to_string(static_cast<int>(level)));
-        std::fill(target.Bytes.begin(), target.Bytes.end(), 0xEE);
-        EXPECT_EQ(TPictureScaler().DrawRows(frame.View, target.View, at, 100, 103),
-                  (TRect{3, 401, 3 + w * k, 413}));
-        for (int y = 0; y < target.View.Height; ++y) {
-            const std::uint8_t* row = target.View.Row(y);
-            for (int x = 0; x < target.View.Width; ++x) {
-                const bool inside = x >= 3 && x < 3 + w * k && y >= 401 && y < 413;
-                const std::uint8_t* expected =
-                    inside ? frame.View.Row((y - 1) / k) + (x - 3) / k * 4 : nullptr;
-                for (int b = 0; b < 4; ++b)
-                    ASSERT_EQ(row[x * 4 + b], expected ? expected[b] : 0xEE)
-                        << "at " << x << "," << y;
-            }
-            for (int b = target.View.Width * 4; b < target.View.Pitch; ++b)
-                ASSERT_EQ(row[b], 0xEE) << "row padding of row " << y;
-        }
-    }
-    LimitSimdLevel(TSimdLevel::Avx512);
-}
