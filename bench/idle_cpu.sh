@@ -15,6 +15,7 @@ trap 'rm -rf "$work"' EXIT
 # turn a window run into a fullscreen one.
 export XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
 hz=$(getconf CLK_TCK)
+. "$(dirname "$0")/flushed_rows.sh"
 cpu() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
 start=$(date +%s.%N)
@@ -25,15 +26,21 @@ for _ in $(seq 500); do
 done
 shown=$(date +%s.%N)
 sleep 1 # past start-up
-c0=$(cpu $pid) t0=$(date +%s.%N)
+read -r r0 t0 < <(flushed_rows "$work/trace.csv")
+c0=$(cpu $pid)
 sleep "$seconds"
-c1=$(cpu $pid) t1=$(date +%s.%N)
+read -r r1 t1 < <(flushed_rows "$work/trace.csv")
+c1=$(cpu $pid)
 kill -TERM $pid
 wait $pid
 ended=$(date +%s.%N)
 ticks=$(($(wc -l <"$work/trace.csv") - 1))
 awk -v c0="$c0" -v c1="$c1" -v t0="$t0" -v t1="$t1" -v hz="$hz" -v ticks="$ticks" \
-    -v shown="$shown" -v ended="$ended" -v start="$start" -v load="$(cut -d" " -f1-3 /proc/loadavg)" 'BEGIN {
-  printf "cpu_percent_of_one_core=%.1f ticks=%d ticks_per_second=%.1f startup_s=%.2f load=%s\n",
-         100 * (c1 - c0) / hz / (t1 - t0), ticks, ticks / (ended - shown), shown - start, load
+    -v r0="$r0" -v r1="$r1" -v shown="$shown" -v ended="$ended" -v start="$start" \
+    -v load="$(cut -d" " -f1-3 /proc/loadavg)" 'BEGIN {
+  # A build that writes its trace only at the end has no rate of its own over the stretch.
+  rate = r1 > r0 ? sprintf("%.1f", (r1 - r0) / (t1 - t0)) : "n/a"
+  printf "cpu_percent_of_one_core=%.1f ticks=%d ticks_per_second=%s from_window=%.1f startup_s=%.2f load=%s\n",
+         100 * (c1 - c0) / hz / (t1 - t0), ticks, rate, ticks / (ended - shown),
+         shown - start, load
 }'

@@ -28,6 +28,7 @@ openbox >/dev/null 2>&1 & wm=$!
 pids+=($wm)
 sleep 1
 hz=$(getconf CLK_TCK)
+. "$(dirname "$0")/flushed_rows.sh"
 cpu() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
 start=$(date +%s.%N)
@@ -39,17 +40,21 @@ for _ in $(seq 100); do
 done
 shown=$(date +%s.%N)
 sleep 2 # past start-up and the switch to fullscreen
-g0=$(cpu $pid) x0=$(cpu $xserver) t0=$(date +%s.%N)
+read -r r0 t0 < <(flushed_rows "$work/trace.csv")
+g0=$(cpu $pid) x0=$(cpu $xserver)
 sleep "$seconds"
-g1=$(cpu $pid) x1=$(cpu $xserver) t1=$(date +%s.%N)
+read -r r1 t1 < <(flushed_rows "$work/trace.csv")
+g1=$(cpu $pid) x1=$(cpu $xserver)
 kill -TERM $pid
 wait $pid
 ended=$(date +%s.%N)
 ticks=$(($(wc -l <"$work/trace.csv") - 1))
 awk -v g0="$g0" -v g1="$g1" -v x0="$x0" -v x1="$x1" -v t0="$t0" -v t1="$t1" -v hz="$hz" \
-    -v ticks="$ticks" -v shown="$shown" -v ended="$ended" -v start="$start" \
+    -v ticks="$ticks" -v r0="$r0" -v r1="$r1" -v shown="$shown" -v ended="$ended" -v start="$start" \
     -v load="$(cut -d" " -f1-3 /proc/loadavg)" 'BEGIN {
+  # A build that writes its trace only at the end has no rate of its own over the stretch.
+  rate = r1 > r0 ? sprintf("%.1f", (r1 - r0) / (t1 - t0)) : "n/a"
   game = 100 * (g1 - g0) / hz / (t1 - t0); server = 100 * (x1 - x0) / hz / (t1 - t0)
-  printf "game_cpu=%.1f xserver_cpu=%.1f together=%.1f ticks_per_second=%.1f startup_s=%.2f load=%s\n",
-         game, server, game + server, ticks / (ended - shown), shown - start, load
+  printf "game_cpu=%.1f xserver_cpu=%.1f together=%.1f ticks_per_second=%s from_window=%.1f startup_s=%.2f load=%s\n",
+         game, server, game + server, rate, ticks / (ended - shown), shown - start, load
 }'
