@@ -1,6 +1,7 @@
 // A scaled picture brought up to date by redrawing only the rows a new frame changed: which rows
 // those are, and that redrawing them leaves exactly the picture a whole redraw gives.
 #include "pixels/PixelLoops.h"
+#include "pixels/PixelTestSupport.h"
 #include "pixels/ScaledPicture.h"
 #include "pixels/ShownFrame.h"
 
@@ -15,36 +16,25 @@
 
 namespace {
 using TBand = TShownFrame::TBand;
+using pixeltest::TGuardedSurface;
 
-struct TImage {
-    std::vector<std::uint8_t> Bytes;
-    TPixelView View;
-
-    TImage(int width, int height, int bits, int padding = 3)
-    {
-        View.Width = width;
-        View.Height = height;
-        View.Format.BitCount = bits;
-        View.Pitch = width * (bits / 8) + padding;
-        Bytes.resize(static_cast<std::size_t>(View.Pitch) * height);
-        View.Bits = Bytes.data();
-    }
-    TImage(const TImage& other) : Bytes(other.Bytes), View(other.View) { View.Bits = Bytes.data(); }
-    TImage& operator=(const TImage&) = delete;
-};
-
-TImage Noise(int width, int height, int bits, std::mt19937& random)
+TPixelFormat FormatOf(int bits)
 {
-    TImage image(width, height, bits);
-    for (auto& b : image.Bytes)
-        b = static_cast<std::uint8_t>(random());
-    return image;
+    return bits == 16   ? TPixelFormat::Rgb565()
+           : bits == 24 ? TPixelFormat::Rgb24()
+                        : TPixelFormat::Rgb888();
+}
+
+// Random pixels, inside guard bytes that show any write beside the picture.
+TGuardedSurface Noise(int width, int height, int bits, std::mt19937& random)
+{
+    return TGuardedSurface(width, height, FormatOf(bits), random);
 }
 
 // One byte of each given row changed, at a column of its own.
-TImage WithRowsChanged(const TImage& image, std::initializer_list<int> rows)
+TGuardedSurface WithRowsChanged(const TGuardedSurface& image, std::initializer_list<int> rows)
 {
-    TImage changed = image;
+    TGuardedSurface changed = image;
     for (int y : rows)
         changed.View.Row(y)[(y * 7) % (image.View.Width * (image.View.Format.BitCount / 8))] ^=
             0x40;
@@ -55,7 +45,7 @@ TImage WithRowsChanged(const TImage& image, std::initializer_list<int> rows)
 TEST(ShownFrame, BandsOfChangedRows)
 {
     std::mt19937 random(11);
-    const TImage first = Noise(40, 60, 32, random);
+    const TGuardedSurface first = Noise(40, 60, 32, random);
     const int gap = TShownFrame::JoinGap;
     struct TCase {
         const char* Name;
@@ -74,7 +64,7 @@ TEST(ShownFrame, BandsOfChangedRows)
         SCOPED_TRACE(c.Name);
         TShownFrame shown;
         ASSERT_EQ(shown.Take(first.View), (std::vector<TBand>{{0, 60}})) << "nothing kept yet";
-        const TImage next = WithRowsChanged(first, c.Rows);
+        const TGuardedSurface next = WithRowsChanged(first, c.Rows);
         EXPECT_EQ(shown.Take(next.View), c.Bands);
         // The copy now holds the new frame.
         EXPECT_TRUE(shown.Take(next.View).empty());
@@ -85,7 +75,7 @@ TEST(ShownFrame, BandsOfChangedRows)
 TEST(ShownFrame, EverythingAgainAfterForgetOrAnotherShape)
 {
     std::mt19937 random(12);
-    const TImage frame = Noise(40, 30, 32, random);
+    const TGuardedSurface frame = Noise(40, 30, 32, random);
     TShownFrame shown;
     shown.Take(frame.View);
     shown.Forget();
@@ -104,10 +94,10 @@ TEST(ShownFrame, EverythingAgainAfterForgetOrAnotherShape)
 TEST(ShownFrame, BytesPastTheRowAreNotThePicture)
 {
     std::mt19937 random(13);
-    const TImage frame = Noise(40, 30, 32, random);
+    const TGuardedSurface frame = Noise(40, 30, 32, random);
     TShownFrame shown;
     shown.Take(frame.View);
-    TImage padded = frame;
+    TGuardedSurface padded = frame;
     for (int y = 0; y < 30; ++y)
         padded.View.Row(y)[40 * 4] ^= 0xFF; // the row's padding
     EXPECT_TRUE(shown.Take(padded.View).empty());
@@ -146,25 +136,25 @@ TEST(PartialRedraw, ChangedRowsGiveTheWholePicture)
                              std::to_string(static_cast<int>(level)) + ", first changed row " +
                              std::to_string(*rows.begin()));
                 std::mt19937 random(21);
-                const TImage before = Noise(w, h, c.Bits, random);
-                const TImage after = WithRowsChanged(before, rows);
-                TImage background = Noise(c.TargetWidth, c.TargetHeight, c.Bits, random);
+                const TGuardedSurface before = Noise(w, h, c.Bits, random);
+                const TGuardedSurface after = WithRowsChanged(before, rows);
+                TGuardedSurface background = Noise(c.TargetWidth, c.TargetHeight, c.Bits, random);
 
-                TImage old = background;
+                TGuardedSurface old = background;
                 TPictureScaler scaler;
                 scaler.Draw(before.View, old.View, c.At);
-                TImage whole = background;
+                TGuardedSurface whole = background;
                 TPictureScaler().Draw(after.View, whole.View, c.At);
 
                 TShownFrame shown;
                 shown.Take(before.View);
-                TImage partial = old;
+                TGuardedSurface partial = old;
                 std::vector<TRect> drawn;
                 for (const TBand& band : shown.Take(after.View))
                     drawn.push_back(
                         scaler.DrawRows(after.View, partial.View, c.At, band.Top, band.Bottom));
                 ASSERT_FALSE(drawn.empty());
-                ASSERT_EQ(partial.Bytes, whole.Bytes);
+                ASSERT_EQ(partial.Buffer, whole.Buffer);
 
                 const int bytes = c.Bits / 8;
                 for (int y = 0; y < c.TargetHeight; ++y)
@@ -193,16 +183,16 @@ TEST(PartialRedraw, ChangedRowsGiveTheWholePicture)
 TEST(PartialRedraw, RowsOutsideTheFrameDrawNothing)
 {
     std::mt19937 random(31);
-    const TImage frame = Noise(16, 12, 32, random);
-    TImage target = Noise(64, 48, 32, random);
-    const TImage untouched = target;
+    const TGuardedSurface frame = Noise(16, 12, 32, random);
+    TGuardedSurface target = Noise(64, 48, 32, random);
+    const TGuardedSurface untouched = target;
     TPictureScaler scaler;
     for (const auto& [top, bottom] : {std::pair{12, 20}, {-5, 0}, {7, 7}, {9, 3}})
         EXPECT_TRUE(
             scaler.DrawRows(frame.View, target.View, WholeScale(16, 12, 4), top, bottom).IsEmpty())
             << top << ".." << bottom;
     EXPECT_TRUE(scaler.DrawRows(frame.View, target.View, {0, 0, 50, 40, 0}, 12, 13).IsEmpty());
-    EXPECT_EQ(target.Bytes, untouched.Bytes);
+    EXPECT_EQ(target.Buffer, untouched.Buffer);
     // A band reaching past the frame is cut to it.
     EXPECT_EQ(scaler.DrawRows(frame.View, target.View, WholeScale(16, 12, 4), 10, 99),
               (TRect{0, 40, 64, 48}));
