@@ -68,7 +68,8 @@ int main(int argc, char** argv)
     // The files are made before the window, so that a wrong path is told at once.
     std::unique_ptr<TFlightFiles> files;
     try {
-        files = std::make_unique<TFlightFiles>(options.TraceFile, options.RecordFile, std::cerr);
+        files = std::make_unique<TFlightFiles>(options.TraceFile, options.RecordFile, std::cerr,
+                                               timed ? options.TimedemoFile : options.PlayFile);
     } catch (const EFlightFilesError& e) {
         std::cerr << "volantis: " << e.what() << '\n';
         if (e.UsageError)

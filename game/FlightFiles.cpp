@@ -35,7 +35,7 @@ int OpenForWriting(const std::string& path, bool& created)
 } // namespace
 
 TFlightFiles::TFlightFiles(const std::string& tracePath, const std::string& recordPath,
-                           std::ostream& complaints)
+                           std::ostream& complaints, const std::string& playedPath)
     : complaints_(complaints)
 {
     trace_.Path = tracePath;
@@ -58,6 +58,20 @@ TFlightFiles::TFlightFiles(const std::string& tracePath, const std::string& reco
             unlink(trace_.Path.c_str());
         throw EFlightFilesError("--trace and --record name the same file: " + record_.Path, true);
     }
+    // The flight played was read already, but emptying it would lose the player's recording.
+    struct stat played = {};
+    if (!playedPath.empty() && stat(playedPath.c_str(), &played) == 0)
+        for (int i = 0; i < 2; ++i)
+            if (files[i]->Fd >= 0 && seen[i].st_dev == played.st_dev &&
+                seen[i].st_ino == played.st_ino) {
+                for (int k = 0; k < 2; ++k)
+                    if (created[k])
+                        unlink(files[k]->Path.c_str());
+                throw EFlightFilesError(std::string("the flight to play and ") +
+                                            (i == 0 ? "--trace" : "--record") +
+                                            " name the same file: " + files[i]->Path,
+                                        true);
+            }
     for (TFile* file : files)
         if (file->Fd >= 0 && file->Regular && ftruncate(file->Fd, 0) != 0)
             throw EFlightFilesError(CannotWrite(file->Path, errno), false);

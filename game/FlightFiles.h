@@ -32,9 +32,10 @@ public:
     static constexpr std::uint32_t FlushInterval = 500;
 
     // Makes (or empties) the files named; an empty name is no file. Throws EFlightFilesError
-    // when one cannot be opened for writing or both names lead to the same file.
+    // when one cannot be opened for writing, both names lead to the same file, or one leads to
+    // the flight being played (playedPath, when there is one), which is left as it was.
     TFlightFiles(const std::string& tracePath, const std::string& recordPath,
-                 std::ostream& complaints);
+                 std::ostream& complaints, const std::string& playedPath = {});
     TFlightFiles(const TFlightFiles&) = delete;
     TFlightFiles& operator=(const TFlightFiles&) = delete;
 

@@ -82,6 +82,39 @@ TEST_F(FlightFiles, TwoNamesOfOneFileAreRefusedAndLeaveItAsItWas)
     EXPECT_EQ(Read(Path("old.txt")), TraceHeader() + "\n");
 }
 
+TEST_F(FlightFiles, TheFlightPlayedIsNeverWrittenOver)
+{
+    std::ofstream(Path("flight.input")) << "1-10 39\n";
+    fs::create_symlink(Path("flight.input"), Path("link.input"));
+    fs::create_hard_link(Path("flight.input"), Path("hard.input"));
+    struct Case {
+        std::string Trace, Record, Named;
+    };
+    const std::string played = Path("flight.input");
+    for (const Case& c : {Case{"", dir_.string() + "/./flight.input", "--record"},
+                          Case{Path("new.csv"), Path("sub/../link.input"), "--record"},
+                          Case{Path("hard.input"), "", "--trace"},
+                          Case{Path("link.input"), Path("new.input"), "--trace"}}) {
+        try {
+            TFlightFiles files(c.Trace, c.Record, std::cerr, played);
+            ADD_FAILURE() << c.Trace << " and " << c.Record << " accepted";
+        } catch (const EFlightFilesError& e) {
+            EXPECT_TRUE(e.UsageError);
+            EXPECT_EQ(std::string(e.what()),
+                      "the flight to play and " + c.Named +
+                          " name the same file: " + (c.Named == "--trace" ? c.Trace : c.Record));
+        }
+        EXPECT_EQ(Read(played), "1-10 39\n") << c.Trace << " " << c.Record;
+        // Nothing made for a refused flight.
+        EXPECT_FALSE(fs::exists(Path("new.csv")));
+        EXPECT_FALSE(fs::exists(Path("new.input")));
+    }
+    // Other files beside a played flight are made as always.
+    TFlightFiles files(Path("new.csv"), Path("new.input"), std::cerr, played);
+    EXPECT_TRUE(files.Tracing() && files.Recording());
+    EXPECT_EQ(Read(played), "1-10 39\n");
+}
+
 TEST_F(FlightFiles, AFileThatCannotBeMadeIsNamedWithTheReason)
 {
     for (const std::string& path : {Path("none/a.csv"), Path("sub")}) {
