@@ -449,13 +449,9 @@ bool TSdlWindow::Show(const TPixelView& frame, bool lent)
         // is kept and the borrower moves out first.
         if (SDL_UpdateWindowSurface(window_.get()) == 0)
             return true;
-        TPixelView kept = frame;
-        kept.Pitch = frame.Width * frame.Format.BytesPerPixel();
-        kept_.resize(static_cast<std::size_t>(kept.Pitch) * static_cast<std::size_t>(frame.Height));
-        kept.Bits = kept_.data();
-        CopyRows(frame, kept);
+        Keep(frame);
         GiveBack();
-        return PresentCopy(kept);
+        return PresentCopy(waitingView_);
     }
     if (gpu_)
         return gpu_->Present(frame, fit_, MaxFactor());

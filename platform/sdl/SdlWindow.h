@@ -115,7 +115,8 @@ private:
     TShownFrame shown_;
     std::vector<SDL_Rect> updates_;
     TPresentPacer pacer_;
-    // The frame waiting for its refresh: in the lent memory, or kept here.
+    // The frame waiting for its refresh: in the lent memory, or kept here (also a frame kept
+    // while the memory it was drawn in goes away).
     bool waitingLent_ = false;
     std::vector<std::uint8_t> waiting_;
     TPixelView waitingView_;
@@ -128,6 +129,4 @@ private:
     TFrameBorrower* borrower_ = nullptr;
     const void* lent_ = nullptr;
     TPixelView lentView_;
-    // A frame kept while the memory it was drawn in goes away.
-    std::vector<std::uint8_t> kept_;
 };
