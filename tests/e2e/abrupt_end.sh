@@ -22,7 +22,7 @@ fi
 xpid=
 cleanup() {
   [ -z "$xpid" ] || kill "$xpid" 2>/dev/null || true
-  [ "$inside" = --full-disk ] || rm -rf "$work"
+  [ "$inside" = --full-disk ] || rm -rf "$work" "$VOLANTIS_TEST_HOME"
 }
 trap cleanup EXIT
 how=setup

@@ -19,11 +19,11 @@ for tool in xvfb-run xdotool import convert openbox /usr/bin/python3; do
 done
 /usr/bin/python3 -c 'import Xlib' 2>/dev/null || { echo "python3-xlib is not installed (scripts/install-deps.sh test)"; exit 1; }
 if [ "${3:-}" != --inside ]; then
-  exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 3840x2160x24 -noreset" "$0" "$game" "$replay" --inside
+  own_display 3840x2160x24 "$0" "$game" "$replay"
 fi
 work=${KEEP:-$(mktemp -d)}
 pids=()
-trap 'kill "${pids[@]}" 2>/dev/null || true; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+trap 'kill "${pids[@]}" 2>/dev/null || true; [ -n "${KEEP:-}" ] || rm -rf "$work"; rm -rf "$VOLANTIS_TEST_HOME"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 # The sanitizer build on a busy machine can take longer than game_window's 10 s to show its window.
 slow_game_window() { game_window || game_window || game_window; }

@@ -37,14 +37,11 @@ if [ "${4:-}" != --inside ]; then
     done
   done
   echo "malformed recordings: volantis-replay's message and exit code 2 before any window"
-  # A server number of our own: one just shut down by a test before may linger under its number.
-  # -noreset: between one game's end and the next start the server has no client, and a reset
-  # then refuses the next game's connection.
-  KEEP=$work exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1280x1024x24 -noreset" \
-    "$0" "$game" "$replay" "$golden" --inside
+  export KEEP=$work
+  own_display 1280x1024x24 "$0" "$game" "$replay" "$golden"
 fi
 pids=()
-trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work" "$VOLANTIS_TEST_HOME"' EXIT
 
 focus() { xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; }
 # Waits up to $2 seconds for process $1 to end; its exit code must be 0.

@@ -6,6 +6,16 @@ if [ -z "${VOLANTIS_TEST_HOME:-}" ]; then
   VOLANTIS_TEST_HOME=$(mktemp -d)
   export VOLANTIS_TEST_HOME XDG_CONFIG_HOME=$VOLANTIS_TEST_HOME/config XDG_STATE_HOME=$VOLANTIS_TEST_HOME/state
 fi
+# own_display WxHxD SCRIPT ARG...: runs the script again under an X server of its own, with
+# --inside after its arguments, and does not come back.
+own_display() {
+  local screen=$1
+  shift
+  # A server number of our own: one just shut down by a test before may linger under its number.
+  # -noreset: between one game's end and the next start the server has no client, and a reset
+  # then refuses the next game's connection.
+  exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 $screen -noreset" "$@" --inside
+}
 # game_window: prints the id of the game's window once it appears (within 10 s); fails without.
 game_window() {
   local w

@@ -18,8 +18,7 @@ done
 /usr/bin/python3 -c 'import Xlib.ext.record' 2>/dev/null ||
   { echo "python3-xlib is not installed (scripts/install-deps.sh test)"; exit 1; }
 if [ "${2:-}" != --inside ]; then
-  # A server number of our own; -noreset keeps the server up while no client is connected.
-  exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1280x1024x24 -noreset" "$0" "$game" --inside
+  own_display 1280x1024x24 "$0" "$game"
 fi
 work=${KEEP:-$(mktemp -d)}
 pids=()

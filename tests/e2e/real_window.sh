@@ -9,8 +9,7 @@ for tool in xvfb-run xdotool import convert; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/install-deps.sh test)"; exit 1; }
 done
 if [ "${2:-}" != --inside ]; then
-  # A server number of its own: the default one may still be shutting down after another test.
-  exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1280x1024x24 -noreset" "$0" "$game" --inside
+  own_display 1280x1024x24 "$0" "$game"
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work" "$VOLANTIS_TEST_HOME"' EXIT

@@ -9,10 +9,7 @@ for tool in xvfb-run xdotool cmp; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/install-deps.sh test)"; exit 1; }
 done
 if [ "${3:-}" != --inside ]; then
-  # A server number of our own: one just shut down by a test before may linger under its number.
-  # -noreset: between one game's end and the next start the server has no client, and a reset
-  # then refuses the next game's connection.
-  exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1280x1024x24 -noreset" "$0" "$game" "$replay" --inside
+  own_display 1280x1024x24 "$0" "$game" "$replay"
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work" "$VOLANTIS_TEST_HOME"' EXIT

@@ -22,7 +22,10 @@ done
 /usr/bin/python3 -c 'import Xlib' 2>/dev/null || { echo "python3-xlib is not installed (scripts/install-deps.sh test)"; exit 1; }
 work=${KEEP:-$(mktemp -d)}
 pids=()
-trap 'kill "${pids[@]}" 2>/dev/null || true; [ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+# The sections run as children of the first run, which alone removes the test home.
+section_of=${2:-}
+trap 'kill "${pids[@]}" 2>/dev/null || true; [ -n "${KEEP:-}" ] || rm -rf "$work"
+      [ "$section_of" = --section ] || rm -rf "$VOLANTIS_TEST_HOME"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 # The sanitizer build on a busy machine can take longer than game_window's 10 s to show its window.
 slow_game_window() { game_window || game_window || game_window; }
