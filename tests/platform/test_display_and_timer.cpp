@@ -264,10 +264,12 @@ TEST(TimerRest, TheLoopRestsUntilTheNextTickIsDue)
     EXPECT_EQ(ticks.size(), 4u);
 }
 
+using FrameLoop = Headless;
+
 // The loop turned inside out (a browser calls back once per frame): each call runs the ticks
 // whose intervals came due since the last one, keeping their phase, but never more than the
 // cap; a longer delay is let go, not raced through. Both loops run the same tick.
-TEST(FrameLoop, EachFrameRunsTheTicksDueUpToTheCap)
+TEST_F(FrameLoop, EachFrameRunsTheTicksDueUpToTheCap)
 {
     struct Case {
         std::uint32_t advance; // clock time since the last frame
@@ -284,10 +286,6 @@ TEST(FrameLoop, EachFrameRunsTheTicksDueUpToTheCap)
         {100, 4, 17}, // 1125: twenty due, four run; the rest is let go
         {5, 1, 1},    // 1130: the phase kept, no catching up
     };
-    THeadlessWindow window{32};
-    TSimulatedClock clock{1000};
-    TPlatform platform{&window, &clock, nullptr, nullptr};
-    TApplication application(platform);
     TDXForm form(application);
     TDXTimer timer(&form);
     timer.SetInterval(5);
@@ -311,12 +309,8 @@ TEST(FrameLoop, EachFrameRunsTheTicksDueUpToTheCap)
 }
 
 // A frame handles the waiting messages first, and a tick that ends the program ends the frame.
-TEST(FrameLoop, MessagesFirstAndTerminateStopsTheFrame)
+TEST_F(FrameLoop, MessagesFirstAndTerminateStopsTheFrame)
 {
-    THeadlessWindow window{32};
-    TSimulatedClock clock{1000};
-    TPlatform platform{&window, &clock, nullptr, nullptr};
-    TApplication application(platform);
     TDXForm form(application);
     TDXTimer timer(&form);
     timer.SetInterval(5);
