@@ -1,6 +1,7 @@
 // The frame widened to a larger screen beside a plain memcpy of as many bytes as the picture it
 // makes: nearest-neighbour at whole scales (1080p and 4K in the integer mode) and the sharp
-// resampling of the aspect mode, into a screen-sized buffer as into SDL's window surface.
+// resampling of the aspect mode, into a screen-sized buffer as into SDL's window surface; 8K
+// takes whole factors beyond eight.
 
 #include "pixels/ScaledPicture.h"
 #include "platform/PicturePlacement.h"
@@ -82,3 +83,6 @@ BENCHMARK_CAPTURE(PictureMemcpy, a1080, 1920, 1080, TFitMode::Aspect)
     ->Name("scale_aspect_1080p/memcpy");
 BENCHMARK_CAPTURE(Scale, a4k, 3840, 2160, TFitMode::Aspect)->Name("scale_aspect_4k/volantis");
 BENCHMARK_CAPTURE(PictureMemcpy, a4k, 3840, 2160, TFitMode::Aspect)->Name("scale_aspect_4k/memcpy");
+BENCHMARK_CAPTURE(Scale, x9, 7680, 4320, TFitMode::Integer)->Name("scale_integer_8k/volantis");
+BENCHMARK_CAPTURE(PictureMemcpy, x9, 7680, 4320, TFitMode::Integer)
+    ->Name("scale_integer_8k/memcpy");

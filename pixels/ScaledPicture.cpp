@@ -77,10 +77,39 @@ void BlendRowsScalar(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t*
 }
 
 #if defined(__x86_64__)
-// Eight source pixels become factor vectors: output lane t of vector j is source (8j + t) / factor.
+// Factors of eight and more: each pixel fills its block with whole vectors, the last one ending
+// at the block's end (over the one before where the factor is no multiple of eight).
+VOLANTIS_AVX2 void FillBlocksAvx2(const std::uint8_t* source, std::uint8_t* target, int count,
+                                  int factor)
+{
+    for (int x = 0; x < count; ++x, target += 4 * factor) {
+        const __m256i v = _mm256_set1_epi32(static_cast<int>(Pixel(source, x)));
+        for (int i = 0; i < factor - 8; i += 8)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + 4 * i), v);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + 4 * (factor - 8)), v);
+    }
+}
+
+VOLANTIS_AVX512 void FillBlocksAvx512(const std::uint8_t* source, std::uint8_t* target, int count,
+                                      int factor)
+{
+    for (int x = 0; x < count; ++x, target += 4 * factor) {
+        const __m512i v = _mm512_set1_epi32(static_cast<int>(Pixel(source, x)));
+        for (int i = 0; i < factor - 16; i += 16)
+            _mm512_storeu_si512(target + 4 * i, v);
+        _mm512_storeu_si512(target + 4 * (factor - 16), v);
+    }
+}
+
+// Factors up to eight: eight source pixels become factor vectors, output lane t of vector j
+// being source (8j + t) / factor.
 VOLANTIS_AVX2 void WidenRowAvx2(const std::uint8_t* source, std::uint8_t* target, int count,
                                 int factor)
 {
+    if (factor > 8) {
+        FillBlocksAvx2(source, target, count, factor);
+        return;
+    }
     __m256i lanes[8];
     for (int j = 0; j < factor; ++j)
         lanes[j] = _mm256_setr_epi32(
@@ -96,9 +125,18 @@ VOLANTIS_AVX2 void WidenRowAvx2(const std::uint8_t* source, std::uint8_t* target
     WidenRowScalar(source + x * 4, target, count - x, factor);
 }
 
+// Sixteen source pixels become factor vectors up to eight; blocks of sixteen and more are
+// filled, those between by eight lanes.
 VOLANTIS_AVX512 void WidenRowAvx512(const std::uint8_t* source, std::uint8_t* target, int count,
                                     int factor)
 {
+    if (factor > 8) {
+        if (factor >= 16)
+            FillBlocksAvx512(source, target, count, factor);
+        else
+            FillBlocksAvx2(source, target, count, factor);
+        return;
+    }
     __m512i lanes[8];
     for (int j = 0; j < factor; ++j) {
         alignas(64) std::int32_t index[16];

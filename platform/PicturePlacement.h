@@ -3,6 +3,10 @@
 #include "pixels/ScaledPicture.h"
 #include "platform/FitMode.h"
 
+// The largest whole factor a fullscreen picture takes (a 40960 x 30720 screen): the scaler
+// must widen every factor up to it.
+constexpr int LargestFactor = 64;
+
 // Where the frame goes in a window or screen of the target size, centred on black:
 // - Integer: the largest whole scale that fits, at most maxFactor;
 // - Aspect: the largest picture of the frame's proportions that fits;

@@ -3,6 +3,7 @@
 #include "pixels/ScaledPicture.h"
 #include "pixels/ShownFrame.h"
 #include "platform/FitMode.h"
+#include "platform/PicturePlacement.h"
 #include "platform/PresentPacer.h"
 #include "platform/RendererChoice.h"
 #include "platform/WindowBackend.h"
@@ -85,7 +86,7 @@ private:
     void ToggleFullscreen();
     void ReadRefreshRate();
     bool Scaled() const { return scale_ > 1 || fullscreen_; }
-    int MaxFactor() const { return fullscreen_ ? 64 : scale_; }
+    int MaxFactor() const { return fullscreen_ ? LargestFactor : scale_; }
     bool Show(const TPixelView& frame, bool lent);
     void Keep(const TPixelView& frame);
     void ShowWaitingFrame();

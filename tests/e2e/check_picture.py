@@ -2,7 +2,9 @@
 # Checks a screenshot of the game's picture on a larger screen against the frame it shows,
 # computed here from the frame: where the picture goes in the fill mode, black bars around it,
 # and its pixels by the mode's rule (integer: each pixel a block; aspect and stretch: sharp
-# bilinear, a screen pixel blended only where a source pixel's edge falls inside it).
+# bilinear, a screen pixel blended only where a source pixel's edge falls inside it; on a screen
+# smaller than the frame, integer shows its middle at scale 1 and aspect and stretch the average
+# of the source pixels under each screen pixel, weighted by how much of it each covers).
 # Usage: check_picture.py SHOT.rgb WIDTH HEIGHT FRAME.rgb MODE TOLERANCE
 # TOLERANCE: how far (per channel) a blended pixel may be from the rule; pixels that take one
 # source pixel whole must always match exactly.
@@ -16,15 +18,17 @@ FW, FH = 640, 480
 assert len(frame) == FW * FH * 3, "the frame is not 640 x 480"
 assert len(shot) == W * H * 3, f"the shot is not {W} x {H}"
 
-# Where the picture goes.
+# Where the picture goes: centred, hanging over a smaller screen evenly (rounded toward zero).
 if mode == "integer":
-    k = min(W // FW, H // FH)
+    k = max(1, min(W // FW, H // FH))
     pw, ph = FW * k, FH * k
 elif mode == "aspect":
     pw, ph = (H * FW // FH, H) if W * FH >= H * FW else (W, W * FH // FW)
 else:
     pw, ph = W, H
-left, top = (W - pw) // 2, (H - ph) // 2
+left, top = int((W - pw) / 2), int((H - ph) / 2)
+whole = pw % FW == 0 and ph % FH == 0 and pw // FW == ph // FH
+shrunk = not whole and (pw < FW or ph < FH)
 
 
 def shot_px(x, y):
@@ -52,7 +56,23 @@ def mix(a, b, w):
     return bytes((ca * (256 - w) + cb * w + 128) >> 8 for ca, cb in zip(a, b))
 
 
+def area(x, n, size):
+    """The source pixels under screen pixel x and the share of it each covers, of n."""
+    start, end = x * n, (x + 1) * n
+    return [(i, min(end, (i + 1) * size) - max(start, i * size))
+            for i in range(start // size, (end - 1) // size + 1)]
+
+
 def want(px, py):
+    if whole:
+        return frame_px(px * FW // pw, py * FH // ph), True
+    if shrunk:
+        total, sums = FW * FH, [0, 0, 0]
+        for sy, wy in area(py, FH, ph):
+            for sx, wx in area(px, FW, pw):
+                for c, v in enumerate(frame_px(sx, sy)):
+                    sums[c] += wy * wx * v
+        return bytes((v + total // 2) // total for v in sums), False
     ax, wx = tap(px, FW, pw)
     ay, wy = tap(py, FH, ph)
     row = lambda sy: mix(frame_px(ax, sy), frame_px(ax + 1, sy), wx) if wx else frame_px(ax, sy)
@@ -61,30 +81,36 @@ def want(px, py):
 
 
 # The bars: every pixel outside the picture on a grid of rows, and the rows just around it.
-black = bytes(3)
 bars = 0
+x0, x1 = max(left, 0), min(left + pw, W)  # the picture's columns on the screen
 for y in sorted(set(range(0, H, 7)) | {top - 1, top + ph}):
     if not 0 <= y < H:
         continue
-    for x in range(W):
-        if not (left <= x < left + pw and top <= y < top + ph):
-            assert shot_px(x, y) == black, f"bar pixel {x},{y} is {shot_px(x, y).hex()}, not black"
-            bars += 1
-# The picture: whole rows spread over it (its first and last among them) and its edge columns.
-rows = sorted(set(range(0, ph, max(1, ph // 40))) | {ph - 1})
-points = [(px, py) for py in rows for px in range(pw)]
-points += [(px, py) for px in (0, 1, pw - 2, pw - 1) for py in range(ph)]
+    inside = top <= y < top + ph
+    for a, b in ((0, x0), (x1, W)) if inside else ((0, W),):
+        row = shot[(y * W + a) * 3:(y * W + b) * 3]
+        if row.count(0) != len(row):
+            x = a + next(i for i, v in enumerate(row) if v) // 3
+            raise AssertionError(f"bar pixel {x},{y} is {shot_px(x, y).hex()}, not black")
+        bars += b - a
+# The picture where the screen shows it: whole rows spread over it (its first and last among
+# them) and its edge columns.
+cols = range(max(0, -left), min(pw, W - left))
+shown = range(max(0, -top), min(ph, H - top))
+rows = sorted(set(shown[::max(1, len(shown) // 40)]) | {shown[-1]})
+points = [(px, py) for py in rows for px in cols]
+points += [(px, py) for px in (cols[0], cols[1], cols[-2], cols[-1]) for py in shown]
 worst, exact = 0, 0
 for px, py in points:
-    expected, whole = want(px, py)
+    expected, one = want(px, py)
     got = shot_px(left + px, top + py)
     diff = max(abs(a - b) for a, b in zip(got, expected))
-    if whole or tolerance == 0:
+    if one or tolerance == 0:
         assert diff == 0, f"picture pixel {px},{py} is {got.hex()}, not {expected.hex()}"
         exact += 1
     else:
         assert diff <= tolerance, f"blended pixel {px},{py} is {got.hex()}, not {expected.hex()}"
     worst = max(worst, diff)
-assert exact > len(points) // 4, "too few pixels checked exactly"
+assert points and exact > len(points) // 4, "too few pixels checked exactly"
 print(f"{mode}: {pw} x {ph} at {left},{top}; {len(points)} picture pixels checked "
       f"({exact} exactly, largest difference {worst}), {bars} bar pixels black")

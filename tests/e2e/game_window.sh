@@ -36,3 +36,45 @@ wait_size() { # $1 window, $2 WxH
   done
   fail "window is $(size_of "$1"), not $2"
 }
+# fullscreen_picture MODE RENDERER TOLERANCE WxH: the game fullscreen under the running window
+# manager in fill mode MODE, drawn by RENDERER, on a screen of size WxH; some ticks, then the
+# focus taken away (the game stops on its last frame), the screen taken and checked against the
+# replay's frame of that tick by check_picture.py (blended pixels within TOLERANCE). Uses the
+# script's $game, $replay, $work, $here, pids, fail and slow_game_window.
+fullscreen_picture() {
+  local tag=$1-$2 pid wid away ticks lsan=${LSAN_OPTIONS:-}
+  # Mesa's driver leaves a few bytes behind in code it unloads, which the sanitizer build's leak
+  # check can neither name nor tell from ours: it is left out for the GPU runs only.
+  [ "$2" != gpu ] || lsan=${lsan:+$lsan:}detect_leaks=0
+  LSAN_OPTIONS=$lsan "$game" --fullscreen --fit "$1" --renderer "$2" --trace "$work/$tag.csv" --record "$work/$tag.input" \
+    2>"$work/$tag.err" & pid=$!
+  pids+=($pid)
+  wid=$(slow_game_window) || fail "no window ($tag)"
+  wait_size "$wid" "$4"
+  # Who draws: OpenGL (Mesa's driver in the process) for gpu only.
+  if grep -q '_dri\.so' "/proc/$pid/maps"; then
+    [ "$2" = gpu ] || fail "$tag: OpenGL loaded by the software renderer"
+  else
+    [ "$2" != gpu ] || fail "$tag: no OpenGL driver loaded: $(cat "$work/$tag.err")"
+  fi
+  # llvmpipe draws a 4K picture in a good part of a second on a busy machine: some ticks first.
+  sleep $([ "$2" = gpu ] && echo 4 || echo 1)
+  # The game stops while another window has the focus, showing its last frame.
+  /usr/bin/python3 "$here/focus_away.py" >"$work/away.txt" & away=$!
+  pids+=($away)
+  for _ in $(seq 50); do grep -q taken "$work/away.txt" && break; sleep 0.1; done
+  sleep 0.5
+  import -window root "$work/$tag.png"
+  kill -TERM $pid
+  wait $pid || fail "$tag: exit code: $(cat "$work/$tag.err")"
+  kill -TERM $away
+  wait $away || true
+  ticks=$(($(wc -l <"$work/$tag.csv") - 1))
+  [ "$ticks" -ge 10 ] || fail "$tag: only $ticks ticks"
+  "$replay" --ticks "$ticks" --input "$work/$tag.input" --frame "$ticks=$work/$tag.frame.png" >/dev/null
+  convert "$work/$tag.png" -depth 8 rgb:"$work/$tag.rgb"
+  convert "$work/$tag.frame.png" -depth 8 rgb:"$work/$tag.frame.rgb"
+  /usr/bin/python3 "$here/check_picture.py" "$work/$tag.rgb" "${4%x*}" "${4#*x}" "$work/$tag.frame.rgb" "$1" "$3" ||
+    fail "$tag: the picture is not the frame as the fill mode places and scales it"
+  rm -f "$work/$tag.png" "$work/$tag.rgb"
+}

@@ -76,7 +76,10 @@ TEST(PicturePlacement, EachFillMode)
         {1280, 1024, 64, F::Integer, {0, 32, 1280, 960, 2}},
         {800, 600, 64, F::Integer, {80, 60, 640, 480, 1}},
         {3840, 2160, 3, F::Integer, {960, 360, 1920, 1440, 3}}, // capped by the scale asked for
-        {1920, 1080, 64, F::Aspect, {240, 0, 1440, 1080, 0}},   // the height filled, sharp
+        {7680, 4320, 64, F::Integer, {960, 0, 5760, 4320, 9}},  // 8K: beyond eight
+        {7680, 4320, 64, F::Aspect, {960, 0, 5760, 4320, 9}},   // a whole scale there too
+        {50000, 40000, LargestFactor, F::Integer, {4520, 4640, 40960, 30720, 64}},
+        {1920, 1080, 64, F::Aspect, {240, 0, 1440, 1080, 0}}, // the height filled, sharp
         {3840, 2160, 64, F::Aspect, {480, 0, 2880, 2160, 0}},
         {1366, 768, 64, F::Aspect, {171, 0, 1024, 768, 0}},
         {1280, 1024, 64, F::Aspect, {0, 32, 1280, 960, 2}},  // a whole scale where it is one
@@ -157,6 +160,27 @@ TEST(ScaledPicture, WholeFactorsRepeatEveryPixelAsABlock)
                             << "at " << x << "," << y;
                     }
             }
+    });
+}
+
+TEST(ScaledPicture, EveryFactorThePlacementCanChooseWidensEveryPixel)
+{
+    // 37 pixels: whole vectors of 8 and 16 and tails. Rows only repeat the first one of their
+    // block, so one source row shows the widening.
+    const TImage frame = Noise(37, 1, 32, 13);
+    AtEveryLevel([&] {
+        for (int factor = 1; factor <= LargestFactor; ++factor) {
+            SCOPED_TRACE("factor " + std::to_string(factor));
+            // A guard pixel on the right: the widening must stop at the picture's edge.
+            TImage target(37 * factor + 1, factor, 32);
+            std::fill(target.Bytes.begin(), target.Bytes.end(), 0xEE);
+            TPictureScaler().Draw(frame.View, target.View, WholeScale(37, 1, factor));
+            for (int y = 0; y < factor; y += std::max(1, factor - 1)) {
+                for (int x = 0; x < 37 * factor; ++x)
+                    ASSERT_EQ(target.At(x, y), frame.At(x / factor, 0)) << "at " << x << "," << y;
+                ASSERT_EQ(target.At(37 * factor, y), 0xEEEEEEEEu) << "guard of row " << y;
+            }
+        }
     });
 }
 

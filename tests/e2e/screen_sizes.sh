@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The game on screens far larger and smaller than its picture, each section under an X server of
+# its own, the pictures checked against the replay's frame of the same tick (check_picture.py):
+# - big: fullscreen on a 7680 x 4320 screen under openbox in the integer and aspect fits (both a
+#   whole factor beyond eight), drawn in software: the game runs, draws the frame widened nine
+#   times and ends with exit code 0;
+# - small: fullscreen on a 320 x 240 screen, half the frame's size, in each fit: integer shows the
+#   frame's middle at scale 1, aspect and stretch the whole frame made smaller.
+set -euo pipefail
+. "$(dirname "$0")/game_window.sh"
+game=$1 replay=$2
+here=$(cd "$(dirname "$0")" && pwd)
+for tool in xvfb-run xdotool import convert openbox /usr/bin/python3; do
+  command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/install-deps.sh test)"; exit 1; }
+done
+/usr/bin/python3 -c 'import Xlib' 2>/dev/null || { echo "python3-xlib is not installed (scripts/install-deps.sh test)"; exit 1; }
+work=${KEEP:-$(mktemp -d)}
+pids=()
+# The sections run as children of the first run, which alone removes the test home.
+section_of=${3:-}
+trap 'kill "${pids[@]}" 2>/dev/null || true; [ -n "${KEEP:-}" ] || rm -rf "$work"
+      [ "$section_of" = --section ] || rm -rf "$VOLANTIS_TEST_HOME"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+# The sanitizer build on a busy machine can take longer than game_window's 10 s to show its window.
+slow_game_window() { game_window || game_window || game_window; }
+server=$((100 + $$ % 800))
+if [ "${3:-}" != --section ]; then
+  # SECTIONS="..." runs only those (when looking into one).
+  for section in ${SECTIONS:-big small}; do
+    case $section in
+      big) screen=7680x4320x24 ;;
+      small) screen=320x240x24 ;;
+    esac
+    xvfb-run -a -n $((server + 1)) -s "-screen 0 $screen -noreset" "$0" "$game" "$replay" --section $section ||
+      fail "section $section"
+    server=$((server + 2))
+  done
+  echo "all sections passed"
+  exit 0
+fi
+
+case $4 in
+big)
+  openbox >/dev/null 2>&1 & wm=$!
+  pids+=($wm)
+  sleep 1
+  fullscreen_picture integer software 0 7680x4320
+  fullscreen_picture aspect software 0 7680x4320
+  kill -TERM $wm
+  wait $wm || true
+  ;;
+small)
+  openbox >/dev/null 2>&1 & wm=$!
+  pids+=($wm)
+  sleep 1
+  fullscreen_picture integer software 0 320x240
+  fullscreen_picture aspect software 0 320x240
+  fullscreen_picture stretch software 0 320x240
+  kill -TERM $wm
+  wait $wm || true
+  ;;
+esac
