@@ -303,8 +303,9 @@ TRect TPictureScaler::DrawRows(const TPixelView& frame, const TPixelView& target
                                const TPicturePlacement& at, int top, int bottom)
 {
     if (!frame.Bits || !target.Bits || frame.Width <= 0 || frame.Height <= 0 || at.Width <= 0 ||
-        at.Height <= 0 || at.Left < 0 || at.Top < 0 || at.Left >= target.Width ||
-        at.Top >= target.Height || frame.Format.BitCount != target.Format.BitCount)
+        at.Height <= 0 || at.Left + at.Width <= 0 || at.Top + at.Height <= 0 ||
+        at.Left >= target.Width || at.Top >= target.Height ||
+        frame.Format.BitCount != target.Format.BitCount)
         return {};
     top = std::max(top, 0);
     bottom = std::min(bottom, frame.Height);
@@ -312,6 +313,11 @@ TRect TPictureScaler::DrawRows(const TPixelView& frame, const TPixelView& target
         return {};
     if (at.Factor > 0)
         return DrawWhole(frame, target, at, top, bottom);
+    if (at.Left < 0 || at.Top < 0 || at.Left + at.Width > target.Width ||
+        at.Top + at.Height > target.Height)
+        return {};
+    if (at.Width < frame.Width || at.Height < frame.Height)
+        return DrawShrunk(frame, target, at, top, bottom);
     return DrawSharp(frame, target, at, top, bottom);
 }
 
@@ -319,31 +325,115 @@ TRect TPictureScaler::DrawWhole(const TPixelView& frame, const TPixelView& targe
                                 const TPicturePlacement& at, int top, int bottom)
 {
     const int bytes = frame.Format.BytesPerPixel(), k = at.Factor;
-    // Only what the target shows: whole source pixels up to the one the right edge cuts.
-    const int shownW = std::min(at.Width, target.Width - at.Left);
-    const int shownH = std::min(at.Height, target.Height - at.Top);
-    const int columns = std::min(frame.Width, (shownW + k - 1) / k);
-    const bool cut = columns * k > shownW;
+    // Only what the target shows: the picture may begin before its left or top edge (centred
+    // on a smaller target) and end beyond its right or bottom edge.
+    const int skipX = std::max(0, -at.Left), skipY = std::max(0, -at.Top);
+    const int left = at.Left + skipX;
+    const int shownW = std::min(at.Width - skipX, target.Width - left);
+    const int shownEnd = std::min(at.Height, target.Height - at.Top); // picture rows shown
+    const int firstColumn = skipX / k, offset = skipX % k;
+    const int columns = std::min(frame.Width - firstColumn, (offset + shownW + k - 1) / k);
+    // Whole source pixels are widened; a row cut at either end goes through the scratch row.
+    const bool cut = offset > 0 || columns * k > shownW;
     if (cut)
         scratch_.resize(static_cast<std::size_t>(columns) * k * bytes);
     const TWiden widen = SelectWiden();
     const std::size_t rowBytes = static_cast<std::size_t>(shownW) * bytes;
-    if (top * k >= shownH)
+    const int firstRow = std::max(top * k, skipY), endRow = std::min(bottom * k, shownEnd);
+    if (firstRow >= endRow)
         return {};
-    for (int y = top; y * k < shownH && y < bottom; ++y) {
-        std::uint8_t* first = target.Row(at.Top + y * k) + at.Left * bytes;
+    for (int y = firstRow / k; y * k < endRow; ++y) {
+        const int from = std::max(y * k, firstRow), to = std::min(y * k + k, endRow);
+        std::uint8_t* first = target.Row(at.Top + from) + left * bytes;
         std::uint8_t* into = cut ? scratch_.data() : first;
+        const std::uint8_t* source = frame.Row(y) + firstColumn * bytes;
         if (bytes == 4)
-            widen(frame.Row(y), into, columns, k);
+            widen(source, into, columns, k);
         else
-            WidenBytes(frame.Row(y), into, columns, k, bytes);
+            WidenBytes(source, into, columns, k, bytes);
         if (cut)
-            std::memcpy(first, into, rowBytes);
+            std::memcpy(first, into + offset * bytes, rowBytes);
         // The other rows of the block are the first one again.
-        for (int i = 1; i < k && y * k + i < shownH; ++i)
-            std::memcpy(target.Row(at.Top + y * k + i) + at.Left * bytes, first, rowBytes);
+        for (int i = from + 1; i < to; ++i)
+            std::memcpy(target.Row(at.Top + i) + left * bytes, first, rowBytes);
     }
-    return {at.Left, at.Top + top * k, at.Left + shownW, at.Top + std::min(bottom * k, shownH)};
+    return {left, at.Top + firstRow, left + shownW, at.Top + endRow};
+}
+
+void TPictureScaler::DescribeArea(TArea& area, int from, int to)
+{
+    if (area.From == from && area.To == to)
+        return;
+    area.From = from;
+    area.To = to;
+    area.First.assign(static_cast<std::size_t>(to) + 1, 0);
+    area.Start.assign(static_cast<std::size_t>(to) + 1, 0);
+    area.Weight.clear();
+    // As in Describe: source pixel i covers [i * to, (i + 1) * to), screen pixel x
+    // [x * from, (x + 1) * from); each tap weighs what the two share.
+    for (int x = 0; x < to; ++x) {
+        const std::int64_t start = std::int64_t{x} * from, end = start + from;
+        const auto first = static_cast<int>(start / to), last = static_cast<int>((end - 1) / to);
+        area.First[static_cast<std::size_t>(x)] = first;
+        area.Start[static_cast<std::size_t>(x)] = static_cast<int>(area.Weight.size());
+        for (int i = first; i <= last; ++i)
+            area.Weight.push_back(static_cast<std::uint32_t>(
+                std::min(end, (std::int64_t{i} + 1) * to) - std::max(start, std::int64_t{i} * to)));
+    }
+    area.Start[static_cast<std::size_t>(to)] = static_cast<int>(area.Weight.size());
+}
+
+TRect TPictureScaler::DrawShrunk(const TPixelView& frame, const TPixelView& target,
+                                 const TPicturePlacement& at, int top, int bottom)
+{
+    DescribeArea(acrossArea_, frame.Width, at.Width);
+    DescribeArea(downArea_, frame.Height, at.Height);
+    // The screen rows whose share of the frame meets rows [top, bottom).
+    const int first = static_cast<int>(std::int64_t{top} * at.Height / frame.Height);
+    const int end = static_cast<int>(std::min<std::int64_t>(
+        at.Height, (std::int64_t{bottom} * at.Height + frame.Height - 1) / frame.Height));
+    if (first >= end)
+        return {};
+    const int bytes = frame.Format.BytesPerPixel();
+    const auto tapsOf = [](const TArea& area, int x) {
+        return std::pair{area.Start[static_cast<std::size_t>(x)],
+                         area.Start[static_cast<std::size_t>(x) + 1]};
+    };
+    const std::uint64_t total = std::uint64_t(frame.Width) * std::uint64_t(frame.Height);
+    for (int y = first; y < end; ++y) {
+        std::uint8_t* out = target.Row(at.Top + y) + at.Left * bytes;
+        const auto [downFrom, downTo] = tapsOf(downArea_, y);
+        const int firstRow = downArea_.First[static_cast<std::size_t>(y)];
+        for (int x = 0; x < at.Width; ++x, out += bytes) {
+            const auto [acrossFrom, acrossTo] = tapsOf(acrossArea_, x);
+            const int firstColumn = acrossArea_.First[static_cast<std::size_t>(x)];
+            if (bytes != 4) {
+                // Nearest: the source pixel under the screen pixel's centre.
+                const auto centre = [](const TArea& area, int i) {
+                    return static_cast<int>((2 * std::int64_t{i} + 1) * area.From / (2 * area.To));
+                };
+                std::memcpy(out, frame.Row(centre(downArea_, y)) + centre(acrossArea_, x) * bytes,
+                            static_cast<std::size_t>(bytes));
+                continue;
+            }
+            std::array<std::uint64_t, 4> sum{};
+            for (int j = downFrom; j < downTo; ++j) {
+                const std::uint8_t* row = frame.Row(firstRow + j - downFrom);
+                const std::uint64_t wy = downArea_.Weight[static_cast<std::size_t>(j)];
+                for (int i = acrossFrom; i < acrossTo; ++i) {
+                    const std::uint32_t p = Pixel(row, firstColumn + i - acrossFrom);
+                    const std::uint64_t w = wy * acrossArea_.Weight[static_cast<std::size_t>(i)];
+                    for (std::size_t c = 0; c < 4; ++c)
+                        sum[c] += w * ((p >> (8 * c)) & 0xFF);
+                }
+            }
+            std::uint32_t pixel = 0;
+            for (std::size_t c = 0; c < 4; ++c)
+                pixel |= static_cast<std::uint32_t>((sum[c] + total / 2) / total) << (8 * c);
+            Put(out, 0, pixel);
+        }
+    }
+    return {at.Left, at.Top + first, at.Left + at.Width, at.Top + end};
 }
 
 const std::uint8_t* TPictureScaler::WidenedRow(const TPixelView& frame, int y)
@@ -366,9 +456,6 @@ const std::uint8_t* TPictureScaler::WidenedRow(const TPixelView& frame, int y)
 TRect TPictureScaler::DrawSharp(const TPixelView& frame, const TPixelView& target,
                                 const TPicturePlacement& at, int top, int bottom)
 {
-    if (at.Width < frame.Width || at.Height < frame.Height || at.Left + at.Width > target.Width ||
-        at.Top + at.Height > target.Height)
-        return {};
     Describe(across_, frame.Width, at.Width);
     Describe(down_, frame.Height, at.Height);
     // The screen rows that take a tap from rows [top, bottom): both taps only grow downwards.

@@ -37,8 +37,11 @@ std::array<TRect, 4> BarsAround(const TPicturePlacement& at, int targetWidth, in
 // where a source pixel's edge falls inside it; there it is the two neighbours weighted by how
 // much of the screen pixel each covers (weight w of 256 for the second: round(256 * covered)),
 // each byte (a * (256 - w) + b * w + 128) >> 8, across first and then down. Other depths take
-// the source pixel that covers more of the screen pixel. The parts of the picture outside the
-// target are left out, so a target smaller than the picture shows it cropped.
+// the source pixel that covers more of the screen pixel. A picture smaller than the frame in
+// either direction takes the same share rule to its end: each screen pixel is the average of the
+// source pixels under it, each weighted by how much of the screen pixel it covers (rounded once,
+// per byte); other depths take the source pixel under its centre. A whole-factor picture may lie
+// partly outside the target (centred on a smaller one): only the part inside is drawn.
 class TPictureScaler {
 public:
     // Returns the part of the target drawn (empty when nothing was).
@@ -55,14 +58,25 @@ private:
         std::vector<std::int32_t> Index;
         std::vector<std::uint16_t> Weight;
     };
+    // For each screen pixel along one axis of a shrunk picture: the first source pixel under it
+    // and, from Start[x] to Start[x + 1], the share of each source pixel under it (of From).
+    struct TArea {
+        int From = 0, To = 0;
+        std::vector<int> First, Start;
+        std::vector<std::uint32_t> Weight;
+    };
     static void Describe(TAxis& axis, int from, int to);
+    static void DescribeArea(TArea& area, int from, int to);
     TRect DrawWhole(const TPixelView& frame, const TPixelView& target, const TPicturePlacement& at,
                     int top, int bottom);
     TRect DrawSharp(const TPixelView& frame, const TPixelView& target, const TPicturePlacement& at,
                     int top, int bottom);
+    TRect DrawShrunk(const TPixelView& frame, const TPixelView& target, const TPicturePlacement& at,
+                     int top, int bottom);
     const std::uint8_t* WidenedRow(const TPixelView& frame, int y);
 
     TAxis across_, down_;
+    TArea acrossArea_, downArea_;
     std::array<std::vector<std::uint32_t>, 2> rows_;
     std::array<int, 2> rowOf_{-1, -1};
     std::vector<std::uint8_t> scratch_;

@@ -7,13 +7,13 @@ TPicturePlacement PlacePicture(int frameWidth, int frameHeight, int targetWidth,
 {
     if (frameWidth <= 0 || frameHeight <= 0 || targetWidth <= 0 || targetHeight <= 0)
         return {0, 0, 0, 0, 1};
+    // A picture larger than the target (integer, on a small screen) hangs over it evenly.
     const auto centred = [&](TPicturePlacement at) {
-        at.Left = std::max(0, (targetWidth - at.Width) / 2);
-        at.Top = std::max(0, (targetHeight - at.Height) / 2);
+        at.Left = (targetWidth - at.Width) / 2;
+        at.Top = (targetHeight - at.Height) / 2;
         return at;
     };
-    const bool fits = targetWidth >= frameWidth && targetHeight >= frameHeight;
-    if (mode == TFitMode::Integer || !fits) {
+    if (mode == TFitMode::Integer) {
         const int factor =
             std::clamp(std::min(targetWidth / frameWidth, targetHeight / frameHeight), 1,
                        std::max(maxFactor, 1));

@@ -8,10 +8,11 @@
 constexpr int LargestFactor = 64;
 
 // Where the frame goes in a window or screen of the target size, centred on black:
-// - Integer: the largest whole scale that fits, at most maxFactor;
-// - Aspect: the largest picture of the frame's proportions that fits;
+// - Integer: the largest whole scale that fits, at most maxFactor; a target smaller than the
+//   frame shows its middle at scale 1 (Left or Top then negative);
+// - Aspect: the largest picture of the frame's proportions that fits, smaller than the frame
+//   where the target is;
 // - Stretch: the whole target.
-// Aspect and stretch come out as a whole scale where they happen to be one. A target smaller
-// than the frame gets it at scale 1 from its top-left corner, cropped.
+// Aspect and stretch come out as a whole scale where they happen to be one.
 TPicturePlacement PlacePicture(int frameWidth, int frameHeight, int targetWidth, int targetHeight,
                                TFitMode mode, int maxFactor);

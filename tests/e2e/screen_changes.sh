@@ -7,8 +7,8 @@
 #   minimised and restored: the picture is placed for 1024 x 768 (scale 1, centred), not for the
 #   old screen;
 # - without a window manager, a --scale 2 window made smaller than the picture shows the largest
-#   scale that fits (1 at 900 x 700, centred) and, smaller than the frame (500 x 400), the frame
-#   cropped from its top-left corner: never nothing;
+#   scale that fits (1 at 900 x 700, centred) and, smaller than the frame (500 x 400), the middle
+#   of the frame: never nothing;
 # - the game made inactive and then ended by Escape, twenty times: exit code 0 and no X error
 #   each time (the inactive game waits for events the way the active one does).
 set -euo pipefail

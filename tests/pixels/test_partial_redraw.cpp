@@ -122,6 +122,11 @@ TEST(PartialRedraw, ChangedRowsGiveTheWholePicture)
         {"sharp 2.25", 32, 108 + 8, 81 + 4, {4, 2, 108, 81, 0}},
         {"sharp stretch", 32, 130, 95, {0, 0, 130, 95, 0}},
         {"sharp, 24 bits", 24, 108, 81, {0, 0, 108, 81, 0}},
+        {"shrunk to two thirds", 32, 36, 28, {2, 2, 32, 24, 0}},
+        {"stretched across, shrunk down", 32, 60, 25, {0, 0, 60, 25, 0}},
+        {"shrunk, 16 bits", 16, 20, 15, {0, 0, 20, 15, 0}},
+        {"whole factor 2, centred on a smaller target", 32, w * 2 - 9, h * 2 - 7,
+         WholeScale(w, h, 2, -5, -3)},
     };
     const std::initializer_list<int> changes[] = {
         {0}, {h - 1}, {5, 6, 7}, {3, 20, 21, 35}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},

@@ -88,10 +88,15 @@ TEST(PicturePlacement, EachFillMode)
         {1920, 1080, 64, F::Stretch, {0, 0, 1920, 1080, 0}},
         {1920, 1440, 64, F::Stretch, {0, 0, 1920, 1440, 3}},
         {1280, 1440, 64, F::Stretch, {0, 0, 1280, 1440, 0}}, // twice across, three times down
-        // Smaller than the frame: scale 1 from the corner, cropped, in every mode.
-        {320, 200, 64, F::Integer, {0, 0, 640, 480, 1}},
-        {600, 900, 64, F::Aspect, {0, 210, 640, 480, 1}},
-        {1024, 400, 64, F::Stretch, {192, 0, 640, 480, 1}},
+        // Smaller than the frame: integer shows its middle at scale 1, the others all of it.
+        {320, 240, 64, F::Integer, {-160, -120, 640, 480, 1}},
+        {320, 240, 64, F::Aspect, {0, 0, 320, 240, 0}},
+        {320, 240, 64, F::Stretch, {0, 0, 320, 240, 0}},
+        {320, 200, 64, F::Integer, {-160, -140, 640, 480, 1}},
+        {600, 900, 64, F::Integer, {-20, 210, 640, 480, 1}}, // narrower only
+        {600, 900, 64, F::Aspect, {0, 225, 600, 450, 0}},
+        {1024, 400, 64, F::Aspect, {245, 0, 533, 400, 0}}, // lower only
+        {1024, 400, 64, F::Stretch, {0, 0, 1024, 400, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.TargetW) + "x" + std::to_string(c.TargetH) + " " +
@@ -111,11 +116,11 @@ TEST(PicturePlacement, BarsCoverExactlyWhatThePictureLeaves)
         TPicturePlacement At;
         int W, H;
     };
-    const Case cases[] = {{{320, 60, 1280, 960, 2}, 1920, 1080},
-                          {{0, 0, 1920, 1080, 0}, 1920, 1080},
-                          {{0, 0, 640, 480, 1}, 320, 200},
-                          {{240, 0, 1440, 1080, 0}, 1920, 1080},
-                          {{0, 32, 1280, 960, 2}, 1280, 1024}};
+    const Case cases[] = {
+        {{320, 60, 1280, 960, 2}, 1920, 1080}, {{0, 0, 1920, 1080, 0}, 1920, 1080},
+        {{0, 0, 640, 480, 1}, 320, 200},       {{-160, -140, 640, 480, 1}, 320, 200},
+        {{-20, 210, 640, 480, 1}, 600, 900},   {{240, 0, 1440, 1080, 0}, 1920, 1080},
+        {{0, 32, 1280, 960, 2}, 1280, 1024}};
     for (const Case& c : cases) {
         std::vector<int> covered(static_cast<std::size_t>(c.W) * c.H, 0);
         const auto mark = [&](int left, int top, int right, int bottom) {
@@ -184,18 +189,43 @@ TEST(ScaledPicture, EveryFactorThePlacementCanChooseWidensEveryPixel)
     });
 }
 
-TEST(ScaledPicture, ATargetSmallerThanThePictureShowsItCropped)
+TEST(ScaledPicture, ATargetSmallerThanThePictureShowsThePartOverIt)
 {
-    AtEveryLevel([] {
-        for (int factor : {1, 3}) {
-            const TImage frame = Noise(40, 30, 32, 11);
-            TImage target(50, 20, 32); // narrower than three times, lower than the frame
-            TPictureScaler().Draw(frame.View, target.View, WholeScale(40, 30, factor));
-            for (int y = 0; y < 20; ++y)
-                for (int x = 0; x < 50; ++x)
+    struct Case {
+        const char* Name;
+        int TargetW, TargetH;
+        TPicturePlacement At;
+    };
+    // A 40 x 30 frame; the corner may lie before the target's (a picture centred on it).
+    const Case cases[] = {
+        {"narrower", 30, 40, WholeScale(40, 30, 1, 0, 5)},
+        {"lower", 50, 20, WholeScale(40, 30, 1, 5, 0)},
+        {"narrower, centred", 30, 40, WholeScale(40, 30, 1, -5, 5)},
+        {"lower, centred", 50, 20, WholeScale(40, 30, 1, 5, -5)},
+        {"factor 3 from the corner", 50, 20, WholeScale(40, 30, 3)},
+        {"factor 3, cut inside a block", 50, 40, WholeScale(40, 30, 3, -7, -4)},
+        {"factor 3, cut on the right only", 50, 100, WholeScale(40, 30, 3, 0, 2)},
+    };
+    const TImage frame = Noise(40, 30, 32, 11);
+    AtEveryLevel([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.Name);
+            TImage target(c.TargetW, c.TargetH, 32);
+            std::fill(target.Bytes.begin(), target.Bytes.end(), 0xEE);
+            const TRect drawn = TPictureScaler().Draw(frame.View, target.View, c.At);
+            const TRect shown = IntersectRect(Bounds(c.At.Left, c.At.Top, c.At.Width, c.At.Height),
+                                              {0, 0, c.TargetW, c.TargetH});
+            EXPECT_EQ(drawn, shown);
+            const int k = c.At.Factor;
+            for (int y = 0; y < c.TargetH; ++y)
+                for (int x = 0; x < c.TargetW; ++x) {
+                    const bool inside =
+                        x >= shown.Left && x < shown.Right && y >= shown.Top && y < shown.Bottom;
                     ASSERT_EQ(target.At(x, y),
-                              x < 40 * factor ? frame.At(x / factor, y / factor) : 0)
-                        << "factor " << factor << " at " << x << "," << y;
+                              inside ? frame.At((x - c.At.Left) / k, (y - c.At.Top) / k)
+                                     : 0xEEEEEEEEu)
+                        << "at " << x << "," << y;
+                }
         }
     });
 }
@@ -309,4 +339,70 @@ TEST(ScaledPicture, OtherDepthsTakeTheSourcePixelThatCoversMore)
                       frame.At(a.First + (a.Weight >= 128), d.First + (d.Weight >= 128)))
                 << x << "," << y;
         }
+}
+
+namespace {
+// The shrinking rule written out: the source pixels under screen pixel (x, y), each weighted by
+// the part of the screen pixel it covers, averaged per byte and rounded once.
+std::uint32_t AreaReference(const TImage& frame, int x, int y, int width, int height)
+{
+    const int fw = frame.View.Width, fh = frame.View.Height;
+    // In units of 1 / (width * fw) across and 1 / (height * fh) down.
+    const auto overlap = [](int screen, int source, int from, int to) {
+        const long lo = std::max(long{screen} * from, long{source} * to);
+        const long hi = std::min(long{screen + 1} * from, long{source + 1} * to);
+        return std::max(0L, hi - lo);
+    };
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        long sum = 0;
+        for (int sy = 0; sy < fh; ++sy)
+            for (int sx = 0; sx < fw; ++sx)
+                sum += overlap(x, sx, fw, width) * overlap(y, sy, fh, height) *
+                       ((frame.At(sx, sy) >> shift) & 0xFF);
+        const long total = long{fw} * fh;
+        out |= static_cast<std::uint32_t>((sum + total / 2) / total) << shift;
+    }
+    return out;
+}
+} // namespace
+
+TEST(ScaledPicture, APictureSmallerThanTheFrameAveragesWhatEachPixelCovers)
+{
+    struct Case {
+        int FrameW, FrameH, W, H;
+    };
+    const Case cases[] = {
+        {40, 30, 20, 15}, // half: each screen pixel is four source pixels
+        {37, 29, 23, 11}, // source edges inside screen pixels both ways
+        {7, 5, 16, 3},    // wider but lower (a stretch)
+        {9, 7, 5, 20},    // narrower but higher
+    };
+    AtEveryLevel([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.W) + "x" + std::to_string(c.H));
+            const TImage frame = Noise(c.FrameW, c.FrameH, 32, 17);
+            TImage target(c.W + 3, c.H + 2, 32);
+            std::fill(target.Bytes.begin(), target.Bytes.end(), 0xEE);
+            const TPicturePlacement at{1, 2, c.W, c.H, 0};
+            EXPECT_EQ(TPictureScaler().Draw(frame.View, target.View, at), Bounds(1, 2, c.W, c.H));
+            for (int y = 0; y < target.View.Height; ++y)
+                for (int x = 0; x < target.View.Width; ++x) {
+                    const int px = x - at.Left, py = y - at.Top;
+                    if (px < 0 || py < 0 || px >= c.W || py >= c.H)
+                        ASSERT_EQ(target.At(x, y), 0xEEEEEEEEu) << "outside at " << x << "," << y;
+                    else
+                        ASSERT_EQ(target.At(x, y), AreaReference(frame, px, py, c.W, c.H))
+                            << "at " << px << "," << py;
+                }
+        }
+    });
+    // Other depths: the source pixel under the screen pixel's centre.
+    const TImage frame = Noise(7, 5, 16, 9);
+    TImage target(3, 2, 16);
+    TPictureScaler().Draw(frame.View, target.View, {0, 0, 3, 2, 0});
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(target.At(x, y), frame.At((2 * x + 1) * 7 / 6, (2 * y + 1) * 5 / 4))
+                << x << "," << y;
 }
