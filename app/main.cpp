@@ -99,8 +99,9 @@ int main(int argc, char** argv)
     window->SetKeyBindings(keys);
     // A timed flight measures drawing and showing every frame, not the display's refresh.
     window->SetPresentEveryFrame(timed);
-    memory.Remember({start.Scale, start.Fullscreen});
-    window->FullscreenChanged = [&](bool on) { memory.Remember({start.Scale, on}); };
+    // The scale used, which a small screen may have lowered.
+    memory.Remember({window->Scale(), start.Fullscreen});
+    window->FullscreenChanged = [&](bool on) { memory.Remember({window->Scale(), on}); };
     // A timed flight runs on game time that never waits; every other on the real clock.
     const std::unique_ptr<TClock> clock =
         timed ? std::unique_ptr<TClock>(new TNoWaitClock) : std::make_unique<TSystemClock>();

@@ -31,3 +31,11 @@ TPicturePlacement PlacePicture(int frameWidth, int frameHeight, int targetWidth,
         at.Factor = at.Width / frameWidth;
     return centred(at);
 }
+
+int ScaleThatFits(int scale, int frameWidth, int frameHeight, int areaWidth, int areaHeight)
+{
+    if (frameWidth <= 0 || frameHeight <= 0 || areaWidth <= 0 || areaHeight <= 0)
+        return std::max(scale, 1);
+    return std::clamp(std::min(areaWidth / frameWidth, areaHeight / frameHeight), 1,
+                      std::max(scale, 1));
+}

@@ -16,3 +16,7 @@ constexpr int LargestFactor = 64;
 // Aspect and stretch come out as a whole scale where they happen to be one.
 TPicturePlacement PlacePicture(int frameWidth, int frameHeight, int targetWidth, int targetHeight,
                                TFitMode mode, int maxFactor);
+
+// The largest window scale up to the one asked for at which the frame fits an area of the given
+// size (the screen's usable part), at least 1; the one asked for where the area is unknown (0).
+int ScaleThatFits(int scale, int frameWidth, int frameHeight, int areaWidth, int areaHeight);

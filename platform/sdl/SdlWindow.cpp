@@ -74,6 +74,16 @@ TSdlWindow::TSdlWindow(const TSdlWindowOptions& options)
     SDL_DisplayMode mode;
     desktop_ = SDL_GetDesktopDisplayMode(0, &mode) == 0 ? FormatFromSdl(mode.format)
                                                         : TPixelFormat::Rgb888();
+    // A window larger than the screen goes partly off it, its title bar out of reach.
+    SDL_Rect area{};
+    if (SDL_GetDisplayUsableBounds(0, &area) == 0) {
+        const int fits =
+            ScaleThatFits(scale_, options.FrameWidth, options.FrameHeight, area.w, area.h);
+        if (fits < scale_)
+            std::cerr << "volantis: scale " << scale_ << " does not fit the screen (" << area.w
+                      << " x " << area.h << " usable): scale " << fits << " is used\n";
+        scale_ = fits;
+    }
 }
 
 TSdlWindow::~TSdlWindow()

@@ -24,10 +24,11 @@ class TGpuPicture;
 
 // How the window shows the 640 x 480 frame.
 struct TSdlWindowOptions {
-    int Scale = 1;           // the window at Scale times the client size
+    int Scale = 1;           // the window at Scale times the client size, if the screen has room
     bool Fullscreen = false; // at start; Alt+Enter and F11 switch
     TFitMode Fit = TFitMode::Integer;
     TRendererChoice Renderer = TRendererChoice::Auto;
+    int FrameWidth = 640, FrameHeight = 480; // the client size the scale multiplies
 };
 
 // The real window on SDL's video subsystem. Construction fails with a clear message when no
@@ -50,6 +51,9 @@ public:
 
     // Every frame shown, whatever the display's refresh (for measuring the game's own speed).
     void SetPresentEveryFrame(bool on) { pacer_.SetEveryFrame(on); }
+    // The scale the window takes: the one asked for, or the largest that fits the screen's
+    // usable area (told once on standard error when smaller).
+    int Scale() const { return scale_; }
     // "software", or the GPU renderer's driver once the window exists.
     std::string RendererDescription() const;
 

@@ -5,7 +5,10 @@
 #   whole factor beyond eight), drawn in software: the game runs, draws the frame widened nine
 #   times and ends with exit code 0;
 # - small: fullscreen on a 320 x 240 screen, half the frame's size, in each fit: integer shows the
-#   frame's middle at scale 1, aspect and stretch the whole frame made smaller.
+#   frame's middle at scale 1, aspect and stretch the whole frame made smaller;
+# - scale: --scale 8 on a 1400 x 1000 screen opens the largest window that fits (scale 2), says so
+#   once on standard error and remembers scale 2, so that the next plain start is the same and
+#   says nothing.
 set -euo pipefail
 . "$(dirname "$0")/game_window.sh"
 game=$1 replay=$2
@@ -26,10 +29,11 @@ slow_game_window() { game_window || game_window || game_window; }
 server=$((100 + $$ % 800))
 if [ "${3:-}" != --section ]; then
   # SECTIONS="..." runs only those (when looking into one).
-  for section in ${SECTIONS:-big small}; do
+  for section in ${SECTIONS:-big small scale}; do
     case $section in
       big) screen=7680x4320x24 ;;
       small) screen=320x240x24 ;;
+      scale) screen=1400x1000x24 ;;
     esac
     xvfb-run -a -n $((server + 1)) -s "-screen 0 $screen -noreset" "$0" "$game" "$replay" --section $section ||
       fail "section $section"
@@ -58,5 +62,22 @@ small)
   fullscreen_picture stretch software 0 320x240
   kill -TERM $wm
   wait $wm || true
+  ;;
+scale)
+  state=$XDG_STATE_HOME/volantis/state
+  for start in "--scale 8" ""; do
+    # shellcheck disable=SC2086 # the options are words
+    "$game" $start 2>"$work/err.txt" & pid=$!
+    pids+=($pid)
+    wid=$(slow_game_window) || fail "no window (${start:-plain}): $(cat "$work/err.txt")"
+    wait_size "$wid" 1280x960
+    kill -TERM $pid
+    wait $pid || fail "exit code (${start:-plain}): $(cat "$work/err.txt")"
+    grep -qx 'scale = 2' "$state" || fail "${start:-plain}: the state file holds $(cat "$state")"
+    told=$(grep -c 'scale 8 does not fit the screen (1400 x 1000 usable): scale 2 is used' "$work/err.txt" || true)
+    [ "$told" = "$([ -n "$start" ] && echo 1 || echo 0)" ] ||
+      fail "${start:-plain}: told $told times: $(cat "$work/err.txt")"
+  done
+  echo "--scale 8 on 1400 x 1000: scale 2, told once, remembered"
   ;;
 esac

@@ -110,6 +110,27 @@ TEST(PicturePlacement, EachFillMode)
     }
 }
 
+TEST(PicturePlacement, AScaleTooLargeForTheScreenIsTheLargestThatFits)
+{
+    struct Case {
+        int Scale, AreaW, AreaH, Want;
+    };
+    const Case cases[] = {
+        {8, 1920, 1080, 2}, // 1280 x 960 fits, 1920 x 1440 does not
+        {8, 1920, 1040, 2}, // the usable part, a panel left out
+        {2, 1920, 1080, 2}, // fits as asked
+        {3, 1920, 1440, 3}, // exactly the screen
+        {8, 7680, 4320, 8}, // room for more than asked
+        {4, 1279, 2000, 1}, // one pixel short across
+        {4, 2000, 959, 1},  // one pixel short down
+        {8, 320, 240, 1},   // never below 1, however small the screen
+        {5, 0, 0, 5},       // the screen's size unknown
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ScaleThatFits(c.Scale, 640, 480, c.AreaW, c.AreaH), c.Want)
+            << c.Scale << " on " << c.AreaW << "x" << c.AreaH;
+}
+
 TEST(PicturePlacement, BarsCoverExactlyWhatThePictureLeaves)
 {
     struct Case {
