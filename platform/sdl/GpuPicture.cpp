@@ -91,15 +91,25 @@ bool TGpuPicture::Upload(const TPixelView& frame)
     return SDL_UpdateTexture(frame_.get(), nullptr, frame.Bits, frame.Pitch) == 0;
 }
 
-bool TGpuPicture::Present(const TPixelView& frame, TFitMode mode, int maxFactor)
+bool TGpuPicture::Present(const TPixelView& frame, TFitMode mode, int maxFactor, int width,
+                          int height)
 {
     SDL_Renderer* renderer = renderer_.get();
     int outW = 0, outH = 0;
     if (!frame.Bits || SDL_GetRendererOutputSize(renderer, &outW, &outH) != 0 || !Upload(frame))
         return false;
+    if (width <= 0 || height <= 0) {
+        width = outW;
+        height = outH;
+    }
     const TPicturePlacement at =
-        PlacePicture(frame.Width, frame.Height, outW, outH, mode, maxFactor);
+        PlacePicture(frame.Width, frame.Height, width, height, mode, maxFactor);
     SDL_SetRenderTarget(renderer, nullptr);
+    // Where SDL takes the window for another size than it is (after the screen changed size),
+    // OpenGL still counts from the real window's bottom-left corner: the real window is the part
+    // of SDL's idea that reaches up from its bottom edge.
+    const SDL_Rect real{0, outH - height, width, height};
+    SDL_RenderSetViewport(renderer, &real);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     const SDL_Rect place{at.Left, at.Top, at.Width, at.Height};

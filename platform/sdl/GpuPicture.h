@@ -23,7 +23,10 @@ public:
     TGpuPicture(const TGpuPicture&) = delete;
     TGpuPicture& operator=(const TGpuPicture&) = delete;
 
-    bool Present(const TPixelView& frame, TFitMode mode, int maxFactor);
+    // The frame placed for a window of width x height, its real size (0 x 0: the size SDL
+    // knows).
+    bool Present(const TPixelView& frame, TFitMode mode, int maxFactor, int width = 0,
+                 int height = 0);
     // The driver and what draws for it ("opengl: llvmpipe (LLVM 15.0.6, 256 bits)").
     const std::string& Description() const { return description_; }
 

@@ -312,11 +312,7 @@ SDL_Surface* TSdlWindow::Surface(int& width, int& height)
     // The picture goes by the window's real size, whatever size SDL's surface has kept: after
     // the screen changed size, SDL may take the window for larger than it is (and give a
     // surface of that size), and the picture then goes at the top-left part that is seen.
-    if (sizeDue_) {
-        sizeDue_ = false;
-        if (!RealWindowSize(window_.get(), realW_, realH_))
-            SDL_GetWindowSize(window_.get(), &realW_, &realH_);
-    }
+    ReadRealSize();
     if ((realW_ > surface->w || realH_ > surface->h) && !fullscreen_) {
         // Too small a surface: SDL makes a new one when told the size it already has.
         SDL_SetWindowSize(window_.get(), realW_, realH_);
@@ -340,6 +336,15 @@ SDL_Surface* TSdlWindow::Surface(int& width, int& height)
         barsDue_ = true;
     }
     return surface;
+}
+
+void TSdlWindow::ReadRealSize()
+{
+    if (sizeDue_) {
+        sizeDue_ = false;
+        if (!RealWindowSize(window_.get(), realW_, realH_))
+            SDL_GetWindowSize(window_.get(), &realW_, &realH_);
+    }
 }
 
 bool TSdlWindow::PresentScaled(const TPixelView& frame, SDL_Surface& target, int width, int height)
@@ -463,8 +468,12 @@ bool TSdlWindow::Show(const TPixelView& frame, bool lent)
         GiveBack();
         return PresentCopy(waitingView_);
     }
-    if (gpu_)
-        return gpu_->Present(frame, fit_, MaxFactor());
+    if (gpu_) {
+        // The renderer goes by SDL's idea of the window's size, which can lag behind a change of
+        // the screen's: the picture goes by the real one.
+        ReadRealSize();
+        return gpu_->Present(frame, fit_, MaxFactor(), realW_, realH_);
+    }
     return PresentCopy(frame);
 }
 

@@ -95,6 +95,7 @@ private:
     void Keep(const TPixelView& frame);
     void ShowWaitingFrame();
     bool WaitPlain(std::chrono::nanoseconds time);
+    void ReadRealSize();
     SDL_Surface* Surface(int& width, int& height);
     bool PresentScaled(const TPixelView& frame, SDL_Surface& target, int width, int height);
     bool PresentCopy(const TPixelView& frame);

@@ -5,7 +5,7 @@
 #   address, and the bars must be painted all the same);
 # - in Xephyr with a window manager, fullscreen at 1600 x 1200, then `xrandr -s 1024x768`, then
 #   minimised and restored: the picture is placed for 1024 x 768 (scale 1, centred), not for the
-#   old screen;
+#   old screen, drawn in software and by the GPU;
 # - without a window manager, a --scale 2 window made smaller than the picture shows the largest
 #   scale that fits (1 at 900 x 700, centred) and, smaller than the frame (500 x 400), the middle
 #   of the frame: never nothing;
@@ -89,23 +89,31 @@ xrandr)
   openbox >/dev/null 2>&1 & wm=$!
   pids+=($wm)
   sleep 1
-  "$game" --fullscreen & pid=$!
-  pids+=($pid)
-  wid=$(slow_game_window) || fail "no window in Xephyr"
-  wait_size "$wid" 1600x1200
-  sleep 0.5
-  shows_at root 1600x1200 160 120 1280 960 || fail "fullscreen at 1600 x 1200"
-  xrandr -s 1024x768 2>/dev/null
-  [ "$(xdpyinfo | awk '/dimensions:/ {print $2}')" = 1024x768 ] || fail "xrandr did not change the screen"
-  wait_size "$wid" 1024x768
-  sleep 0.5
-  xdotool windowminimize --sync "$wid" 2>/dev/null || xdotool windowminimize "$wid"
-  sleep 0.5
-  xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowactivate "$wid"
-  sleep 1
-  shows_at root 1024x768 192 144 640 480 || fail "after xrandr, minimise and restore"
-  kill -TERM $pid
-  wait $pid || fail "exit code"
+  # The picture drawn in software and by the GPU (Mesa's llvmpipe here), each placed anew.
+  for renderer in software gpu; do
+    xrandr -s 1600x1200 2>/dev/null
+    [ "$(xdpyinfo | awk '/dimensions:/ {print $2}')" = 1600x1200 ] || fail "xrandr did not restore the screen"
+    lsan=${LSAN_OPTIONS:-}
+    # Mesa's driver leaves a few bytes behind in code it unloads (see fit_modes.sh).
+    [ $renderer != gpu ] || lsan=${lsan:+$lsan:}detect_leaks=0
+    LSAN_OPTIONS=$lsan "$game" --fullscreen --renderer $renderer 2>"$work/err.txt" & pid=$!
+    pids+=($pid)
+    wid=$(slow_game_window) || fail "$renderer: no window in Xephyr: $(cat "$work/err.txt")"
+    wait_size "$wid" 1600x1200
+    sleep $([ $renderer = gpu ] && echo 2 || echo 0.5)
+    shows_at root 1600x1200 160 120 1280 960 || fail "$renderer: fullscreen at 1600 x 1200"
+    xrandr -s 1024x768 2>/dev/null
+    [ "$(xdpyinfo | awk '/dimensions:/ {print $2}')" = 1024x768 ] || fail "xrandr did not change the screen"
+    wait_size "$wid" 1024x768
+    sleep 0.5
+    xdotool windowminimize --sync "$wid" 2>/dev/null || xdotool windowminimize "$wid"
+    sleep 0.5
+    xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowactivate "$wid"
+    sleep 1
+    shows_at root 1024x768 192 144 640 480 || fail "$renderer: after xrandr, minimise and restore"
+    kill -TERM $pid
+    wait $pid || fail "$renderer: exit code: $(cat "$work/err.txt")"
+  done
   kill -TERM $wm $xephyr
   wait $wm $xephyr || true
   ;;
