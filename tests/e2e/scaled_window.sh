@@ -5,7 +5,8 @@
 #   replay's frame of the recorded flight at the last tick, each pixel a 2 x 2 block;
 # - at scale 1 the game goes on showing while its window is resized and back;
 # - under a window manager, --fullscreen covers the screen with the frame at scale 2 centred on
-#   black, Alt+Enter goes back to the 640 x 480 window and F11 to fullscreen again.
+#   black, Alt+Enter goes back to the 640 x 480 window and F11 to fullscreen again;
+# - after F11 into fullscreen and back at scale 1, P: the window shows the last tick's frame.
 set -euo pipefail
 . "$(dirname "$0")/game_window.sh"
 game=$1 replay=$2
@@ -157,6 +158,34 @@ shows_sky root 1280x1024
 echo "Alt+Enter and F11 switch fullscreen off and on, the game showing throughout"
 xdotool key Escape
 wait $pid || fail "exit code after Escape"
+
+# After F11 into fullscreen and back at scale 1, P: the paused window shows the last tick's
+# frame (the replay's), not one the refresh held back before it.
+"$game" --scale 1 --windowed --record "$work/paused.input" --trace "$work/paused.csv" & pid=$!
+pids+=($pid)
+wid=$(find_window)
+wait_size "$wid" 640x480
+xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+xdotool key F11
+wait_size "$wid" 1280x1024
+sleep 0.3
+xdotool key F11
+wait_size "$wid" 640x480
+xdotool keydown Right
+sleep 0.5
+xdotool key p
+xdotool keyup Right
+sleep 0.5
+import -window "$wid" "$work/paused.png"
+xdotool key Escape
+wait $pid || fail "exit code after the pause"
+ticks=$(($(wc -l <"$work/paused.csv") - 1))
+"$replay" --ticks "$ticks" --input "$work/paused.input" --frame "$ticks=$work/paused.frame.png" >/dev/null
+convert "$work/paused.png" -depth 8 rgb:"$work/paused.rgb"
+convert "$work/paused.frame.png" -depth 8 rgb:"$work/paused.frame.rgb"
+cmp -s "$work/paused.rgb" "$work/paused.frame.rgb" ||
+  fail "paused after F11 and back: the window is not the frame of the last tick ($ticks)"
+echo "F11 and back, then P: the window shows the last tick's frame"
 # Nothing of this test outlives it: the window manager ends before the X server does.
 kill -TERM $wm
 wait $wm || true
