@@ -197,6 +197,14 @@ TEST(PartialRedraw, RowsOutsideTheFrameDrawNothing)
             scaler.DrawRows(frame.View, target.View, WholeScale(16, 12, 4), top, bottom).IsEmpty())
             << top << ".." << bottom;
     EXPECT_TRUE(scaler.DrawRows(frame.View, target.View, {0, 0, 50, 40, 0}, 12, 13).IsEmpty());
+    // A resampled picture larger than the target in one dimension is not drawn at all (the
+    // placement never makes one): wider, higher, and shrunk but wider.
+    for (const TPicturePlacement& at : {TPicturePlacement{0, 0, 70, 40, 0},
+                                        {0, 0, 50, 60, 0},
+                                        {2, 0, 63, 10, 0},
+                                        {-1, 0, 30, 20, 0}})
+        EXPECT_TRUE(scaler.DrawRows(frame.View, target.View, at, 0, 12).IsEmpty())
+            << at.Width << "x" << at.Height << " at " << at.Left;
     EXPECT_EQ(target.Buffer, untouched.Buffer);
     // A band reaching past the frame is cut to it.
     EXPECT_EQ(scaler.DrawRows(frame.View, target.View, WholeScale(16, 12, 4), 10, 99),

@@ -326,6 +326,24 @@ TEST(ScaledPicture, SharpBilinearBlendsOnlyWhereAnEdgeFalls)
     });
 }
 
+TEST(ScaledPicture, SharpBilinearJustAboveOneFollowsTheRuleAtEveryLevel)
+{
+    // A 640-pixel frame in a window 641 to 731 pixels wide: eight screen pixels take their taps
+    // from seven or eight source pixels, where the vector loop's shortcut ends.
+    const TImage frame = Noise(640, 3, 32, 23);
+    AtEveryLevel([&] {
+        for (int width = 641; width <= 731; ++width) {
+            SCOPED_TRACE("width " + std::to_string(width));
+            TImage target(width, 4, 32);
+            TPictureScaler().Draw(frame.View, target.View, {0, 0, width, 4, 0});
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < width; ++x)
+                    ASSERT_EQ(target.At(x, y), SharpReference(frame, x, y, width, 4))
+                        << "at " << x << "," << y;
+        }
+    });
+}
+
 TEST(ScaledPicture, AspectOnA1080pScreen)
 {
     // The real case: 640 x 480 to 1440 x 1080, 2.25 screen pixels per source pixel.
