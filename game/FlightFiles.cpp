@@ -106,18 +106,10 @@ void TFlightFiles::Add(std::string_view traceRow, const TInputScript::TTickInput
 
 void TFlightFiles::Flush()
 {
-    WriteOut(false);
-}
-
-void TFlightFiles::WriteOut(bool last)
-{
     if (Recording() && !record_.Failed) {
-        // Only the end tells the idle ticks at the end: a line for them at every write would
-        // only repeat what the next span says.
-        if (last)
-            recordWriter_.Finish();
-        else
-            recordWriter_.Flush();
+        // Every write tells how far the flight came, idle ticks included: a game killed outright
+        // leaves a recording that plays as long as its trace.
+        recordWriter_.Finish();
         record_.Kept += recordText_.str();
         recordText_.str({});
     }
@@ -128,7 +120,7 @@ void TFlightFiles::WriteOut(bool last)
 
 bool TFlightFiles::Finish()
 {
-    WriteOut(true);
+    Flush();
     return !trace_.Failed && !record_.Failed;
 }
 

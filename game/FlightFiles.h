@@ -46,7 +46,8 @@ public:
     // recording), at clock time `now` in ms.
     void Add(std::string_view traceRow, const TInputScript::TTickInput& input, std::uint32_t now);
     // Writes every whole row kept, the recording's spans still open included (they go on as
-    // new spans).
+    // new spans), and the idle ticks at its end as `A-B none`: the recording always names the
+    // last tick written.
     void Flush();
     // Flushes; true when every write so far succeeded.
     bool Finish();
@@ -65,7 +66,6 @@ private:
         std::int64_t Written = 0;
         std::string Kept;
     };
-    void WriteOut(bool last);
     void Write(TFile& file);
 
     std::ostream& complaints_;

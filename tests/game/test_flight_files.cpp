@@ -164,6 +164,35 @@ TEST_F(FlightFiles, WholeRowsReachTheFilesAtLeastEveryFlushInterval)
     }
 }
 
+TEST_F(FlightFiles, EveryWriteTellsHowFarTheFlightCame)
+{
+    // Idle, a key, idle again, 5 ms a tick: whenever the writing stops (kill -9 between two
+    // writes), the recording names the last tick the trace has, and what came before reads back.
+    const auto input = [](int tick) {
+        return tick > 150 && tick <= 160 ? Key(39) : TInputScript::TTickInput{};
+    };
+    TFlightFiles files(Path("t.csv"), Path("r.input"), std::cerr);
+    int writes = 0;
+    std::size_t lastRows = 0;
+    for (int tick = 1; tick <= 400; ++tick) {
+        files.Add(std::to_string(tick), input(tick), static_cast<std::uint32_t>(tick) * 5);
+        const std::string trace = Read(Path("t.csv"));
+        const auto rows =
+            static_cast<std::size_t>(std::count(trace.begin(), trace.end(), '\n')) - 1;
+        if (rows == lastRows)
+            continue;
+        ++writes;
+        lastRows = rows;
+        const TInputScript script = TInputScript::Parse(Read(Path("r.input")));
+        ASSERT_EQ(script.LastTick(), static_cast<std::int64_t>(rows)) << "tick " << tick;
+        for (int t = 1; t <= tick; ++t)
+            ASSERT_EQ(script.At(t).Keys, input(t).Keys) << "tick " << t;
+    }
+    EXPECT_GE(writes, 4);
+    EXPECT_TRUE(files.Finish());
+    EXPECT_EQ(TInputScript::Parse(Read(Path("r.input"))).LastTick(), 400);
+}
+
 TEST_F(FlightFiles, ARefusedWriteIsToldOnceAndTheOtherFileGoesOn)
 {
     for (bool traceFull : {true, false}) {
