@@ -3,6 +3,7 @@
 // told once with the file's name and the system's reason.
 #include "game/FlightFiles.h"
 #include "game/Trace.h"
+#include "platform/sdl/QuitSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -208,4 +210,24 @@ TEST_F(FlightFiles, ARefusedWriteIsToldOnceAndTheOtherFileGoesOn)
         const std::string written = Read(good);
         EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), traceFull ? 10 : 11) << written;
     }
+}
+
+TEST_F(FlightFiles, AReaderGoneIsARefusedWrite)
+{
+    // As in the game: a pipe nobody reads fails the write instead of ending the process.
+    InstallQuitSignals();
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    // The way /dev/stdout names the pipe the game's output goes to.
+    const std::string piped = "/proc/self/fd/" + std::to_string(ends[1]);
+    std::ostringstream complaints;
+    TFlightFiles files(piped, Path("r.input"), complaints);
+    close(ends[1]);
+    close(ends[0]); // the reader goes, as head -c does
+    for (std::uint32_t t = 0; t < 10; ++t)
+        files.Add("row", Key(39), t * TFlightFiles::FlushInterval);
+    EXPECT_FALSE(files.Finish());
+    EXPECT_EQ(complaints.str(),
+              "volantis: cannot write " + piped + ": " + std::strerror(EPIPE) + "\n");
+    EXPECT_EQ(TInputScript::Parse(Read(Path("r.input"))).LastTick(), 10);
 }
