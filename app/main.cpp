@@ -69,7 +69,8 @@ int main(int argc, char** argv)
     std::unique_ptr<TFlightFiles> files;
     try {
         files = std::make_unique<TFlightFiles>(options.TraceFile, options.RecordFile, std::cerr,
-                                               timed ? options.TimedemoFile : options.PlayFile);
+                                               timed ? options.TimedemoFile : options.PlayFile,
+                                               QuitRequested);
     } catch (const EFlightFilesError& e) {
         std::cerr << "volantis: " << e.what() << '\n';
         if (e.UsageError)
@@ -94,6 +95,7 @@ int main(int argc, char** argv)
                               options.Renderer});
     } catch (const std::exception& e) {
         std::cerr << "volantis: " << e.what() << '\n';
+        files->Discard();
         return 1;
     }
     window->SetKeyBindings(keys);
@@ -152,7 +154,12 @@ int main(int argc, char** argv)
                 playback->AfterTick(form, tick);
         };
     });
-    if (timedemo && code == 0)
+    // Only a start that failed ends the game with an error here: no flight, no files.
+    if (code != 0) {
+        files->Discard();
+        return code;
+    }
+    if (timedemo)
         std::cout << timedemo->Summary() << std::endl;
     // A file the system refused was told when it happened; the exit code tells it again.
     return files->Finish() ? code : std::max(code, 1);

@@ -14,6 +14,8 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -212,6 +214,51 @@ TEST_F(FlightFiles, ARefusedWriteIsToldOnceAndTheOtherFileGoesOn)
     }
 }
 
+TEST_F(FlightFiles, AStartThatFailsMakesNoFile)
+{
+    std::ofstream(Path("old.csv")) << "kept\n";
+    for (const std::string& trace : {Path("new.csv"), Path("old.csv")}) {
+        EXPECT_THROW(TFlightFiles(trace, Path("none/r.input"), std::cerr), EFlightFilesError);
+        EXPECT_FALSE(fs::exists(Path("new.csv")));
+        EXPECT_EQ(Read(Path("old.csv")), "kept\n");
+    }
+    // Made, and then the window failed: Discard takes back what was made.
+    TFlightFiles files(Path("new.csv"), Path("new.input"), std::cerr);
+    files.Discard();
+    EXPECT_FALSE(fs::exists(Path("new.csv")));
+    EXPECT_FALSE(fs::exists(Path("new.input")));
+    EXPECT_TRUE(fs::exists(Path("old.csv")));
+}
+
+TEST_F(FlightFiles, ADanglingLinkIsFollowedAsAShellFollowsIt)
+{
+    fs::create_symlink(Path("target.csv"), Path("link.csv"));
+    {
+        TFlightFiles files(Path("link.csv"), "", std::cerr);
+    }
+    EXPECT_TRUE(fs::is_symlink(Path("link.csv")));
+    EXPECT_EQ(Read(Path("target.csv")), TraceHeader() + "\n");
+    // Made through the link for a start that failed: the file made goes, the link stays.
+    fs::remove(Path("target.csv"));
+    {
+        TFlightFiles files(Path("link.csv"), "", std::cerr);
+        files.Discard();
+    }
+    EXPECT_FALSE(fs::exists(Path("target.csv")));
+    EXPECT_TRUE(fs::is_symlink(Path("link.csv")));
+    // A link into a folder that is not there is told as what it is.
+    fs::create_symlink(Path("none/t.csv"), Path("lost.csv"));
+    try {
+        TFlightFiles files(Path("lost.csv"), "", std::cerr);
+        ADD_FAILURE() << "a link into nowhere accepted";
+    } catch (const EFlightFilesError& e) {
+        EXPECT_FALSE(e.UsageError);
+        EXPECT_EQ(std::string(e.what()), "cannot write " + Path("lost.csv") +
+                                             ": it is a dangling link to " + Path("none/t.csv") +
+                                             " (" + std::strerror(ENOENT) + ")");
+    }
+}
+
 TEST_F(FlightFiles, AReaderGoneIsARefusedWrite)
 {
     // As in the game: a pipe nobody reads fails the write instead of ending the process.
@@ -230,4 +277,37 @@ TEST_F(FlightFiles, AReaderGoneIsARefusedWrite)
     EXPECT_EQ(complaints.str(),
               "volantis: cannot write " + piped + ": " + std::strerror(EPIPE) + "\n");
     EXPECT_EQ(TInputScript::Parse(Read(Path("r.input"))).LastTick(), 10);
+}
+
+TEST_F(FlightFiles, AFifoWaitsForItsReaderUntilAQuit)
+{
+    ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+    // Nobody reads: the quit request ends the wait, and the trace made meanwhile goes.
+    std::ostringstream complaints;
+    int asked = 0;
+    try {
+        TFlightFiles files(Path("t.csv"), Path("fifo"), complaints, {},
+                           [&] { return ++asked > 3; });
+        ADD_FAILURE() << "a FIFO without a reader opened";
+    } catch (const EFlightFilesError& e) {
+        EXPECT_FALSE(e.UsageError);
+        EXPECT_EQ(std::string(e.what()), "cannot write " + Path("fifo") +
+                                             ": ended while waiting for a program to read it");
+    }
+    EXPECT_EQ(complaints.str(), "volantis: waiting for a program to read " + Path("fifo") + "\n");
+    EXPECT_FALSE(fs::exists(Path("t.csv")));
+
+    // A reader that comes later gets every row.
+    std::string got;
+    std::thread reader([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        got = Read(Path("fifo"));
+    });
+    {
+        TFlightFiles files(Path("fifo"), "", complaints, {}, [] { return false; });
+        files.Add("1,a", {}, 0);
+        EXPECT_TRUE(files.Finish());
+    }
+    reader.join();
+    EXPECT_EQ(got, TraceHeader() + "\n1,a\n");
 }
