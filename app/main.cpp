@@ -1,5 +1,6 @@
 // Volantis: the game on the real window, input, clock and sound. Besides what its options name
 // it reads the player's settings file and keeps the window's state in a file of its own.
+#include "app/InputScriptFile.h"
 #include "app/PlayerFiles.h"
 #include "app/Screenshot.h"
 #include "app/Timedemo.h"
@@ -8,7 +9,6 @@
 #include "game/FlightPlayback.h"
 #include "game/GameRun.h"
 #include "game/InputRecording.h"
-#include "game/InputScriptFile.h"
 #include "game/Pause.h"
 #include "game/ProgramKeys.h"
 #include "game/StartSettings.h"
