@@ -56,6 +56,8 @@ done
 # with one line and exit code 1.
 mkfifo "$work/fifo"
 for signal in INT TERM HUP; do
+  # The line that says it waits is the sign that the game's own handlers are in place.
+  rm -f "$work/err"
   env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$game" --trace "$work/fifo" 2>"$work/err" & pid=$!
   for _ in $(seq 100); do
     [ -s "$work/err" ] && break
