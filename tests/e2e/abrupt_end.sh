@@ -127,14 +127,22 @@ idle() { # $1: how it ends (xkill or kill -9), $2: the exit code expected
   rm -f "$work/trace.csv" "$work/flight.input"
   ALSOFT_DRIVERS=null "$game" --trace "$work/trace.csv" --record "$work/flight.input" 2>"$work/err" & pid=$!
   wid=$(game_window) || { kill $pid; fail "no window"; }
+  xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid" 2>/dev/null || true
   for _ in $(seq 300); do
     [ "$(wc -l <"$work/trace.csv")" -le 300 ] || break
     sleep 0.1
   done
   case $1 in
     xkill) xkill -id "$wid" >/dev/null ;;
-    # Paused first, so that the kill cannot fall between the writes of the two files.
-    "kill -9") xdotool key p; sleep 0.3; kill -KILL $pid ;;
+    "kill -9")
+      # Paused first, so that the kill cannot fall between the writes of the two files: no row
+      # comes for longer than the interval between writes.
+      xdotool key p
+      sleep 0.3
+      written=$(wc -l <"$work/trace.csv")
+      sleep 0.7
+      [ "$(wc -l <"$work/trace.csv")" = "$written" ] || fail "P did not pause the game"
+      kill -KILL $pid ;;
   esac
   wait_end $pid
   [ "$rc" = "$2" ] || { cat "$work/err"; fail "exit code $rc, not $2"; }
