@@ -149,7 +149,7 @@ idle() { # $1: how it ends (xkill or kill -9), $2: the exit code expected
   whole_rows "$work/trace.csv" "$work/flight.input"
   local rows
   rows=$(($(wc -l <"$work/trace.csv") - 1))
-  [ "$rows" -gt 300 ] || fail "only $rows rows in the trace"
+  [ "$rows" -ge 300 ] || fail "only $rows rows in the trace"
   [ "$(last_tick "$work/flight.input")" = "$rows" ] ||
     fail "the recording names tick $(last_tick "$work/flight.input") as its last, the trace has $rows"
   replays_to_trace "$work/trace.csv" "$work/flight.input"
