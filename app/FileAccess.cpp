@@ -77,7 +77,13 @@ TFileRead ReadWholeFile(const std::string& path, std::size_t maxBytes)
     return read;
 }
 
-TAtomicFile::TAtomicFile(std::string path) : path_(std::move(path))
+TFileSteps TFileSteps::System()
+{
+    return {::write, ::fsync, ::close, ::rename};
+}
+
+TAtomicFile::TAtomicFile(std::string path, TFileSteps steps)
+    : steps_(std::move(steps)), path_(std::move(path))
 {
     const auto slash = path_.rfind('/');
     if (slash != std::string::npos && slash > 0 && !MakeFolders(path_.substr(0, slash), error_))
@@ -109,14 +115,16 @@ bool TAtomicFile::Write(std::string_view bytes)
     if (fd_ < 0)
         return false;
     while (!bytes.empty()) {
-        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        const ssize_t n = steps_.Write(fd_, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return Fail(Reason(n < 0 ? errno : ENOSPC));
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
-    if (fsync(fd_) != 0)
+    // On the disk before it may take path's place: a crash after the rename must not leave an
+    // empty file under the old name.
+    if (steps_.Sync(fd_) != 0)
         return Fail(Reason(errno));
     written_ = true;
     return true;
@@ -128,9 +136,9 @@ bool TAtomicFile::Commit()
         return Fail(error_.empty() ? "nothing written" : error_);
     const int fd = fd_;
     fd_ = -1;
-    if (close(fd) != 0)
+    if (steps_.Close(fd) != 0)
         return Fail(Reason(errno));
-    if (rename(temp_.c_str(), path_.c_str()) != 0)
+    if (steps_.Rename(temp_.c_str(), path_.c_str()) != 0)
         return Fail(Reason(errno));
     committed_ = true;
     return true;

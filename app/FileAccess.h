@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 // Reading a small file whole, and replacing a file so that readers see the old or the new
 // content, never a mixture: the program's only file access besides its recordings.
@@ -18,12 +20,22 @@ struct TFileRead {
 // path. A directory, a device or pipe, an unreadable or a larger file fails; nothing blocks.
 TFileRead ReadWholeFile(const std::string& path, std::size_t maxBytes);
 
+// The system calls a TAtomicFile makes once its temporary file is open, in a seam of their own so
+// that a test can watch their order or make one fail.
+struct TFileSteps {
+    std::function<ssize_t(int fd, const void* bytes, std::size_t size)> Write;
+    std::function<int(int fd)> Sync, Close;
+    std::function<int(const char* from, const char* to)> Rename;
+    // write, fsync, close and rename.
+    static TFileSteps System();
+};
+
 // Writes a temporary file beside path and renames it over path, so that a crash or a full disk
 // at any moment leaves either the old file or the new one whole. The folders up to path are
 // made (private to the user) when missing.
 class TAtomicFile {
 public:
-    explicit TAtomicFile(std::string path);
+    explicit TAtomicFile(std::string path, TFileSteps steps = TFileSteps::System());
     // Removes the temporary file unless it was committed.
     ~TAtomicFile();
     TAtomicFile(const TAtomicFile&) = delete;
@@ -39,6 +51,7 @@ public:
 private:
     bool Fail(std::string what);
 
+    TFileSteps steps_;
     std::string path_, temp_;
     int fd_ = -1;
     bool written_ = false, committed_ = false;

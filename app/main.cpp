@@ -1,5 +1,6 @@
 // Volantis: the game on the real window, input, clock and sound. Besides what its options name
 // it reads the player's settings file and keeps the window's state in a file of its own.
+#include "app/InputScriptFile.h"
 #include "app/PlayerFiles.h"
 #include "app/Screenshot.h"
 #include "app/Timedemo.h"
@@ -8,7 +9,6 @@
 #include "game/FlightPlayback.h"
 #include "game/GameRun.h"
 #include "game/InputRecording.h"
-#include "game/InputScriptFile.h"
 #include "game/Pause.h"
 #include "game/ProgramKeys.h"
 #include "game/StartSettings.h"
@@ -69,7 +69,8 @@ int main(int argc, char** argv)
     std::unique_ptr<TFlightFiles> files;
     try {
         files = std::make_unique<TFlightFiles>(options.TraceFile, options.RecordFile, std::cerr,
-                                               timed ? options.TimedemoFile : options.PlayFile);
+                                               timed ? options.TimedemoFile : options.PlayFile,
+                                               QuitRequested);
     } catch (const EFlightFilesError& e) {
         std::cerr << "volantis: " << e.what() << '\n';
         if (e.UsageError)
@@ -94,6 +95,7 @@ int main(int argc, char** argv)
                               options.Renderer});
     } catch (const std::exception& e) {
         std::cerr << "volantis: " << e.what() << '\n';
+        files->Discard();
         return 1;
     }
     window->SetKeyBindings(keys);
@@ -153,7 +155,12 @@ int main(int argc, char** argv)
                 playback->AfterTick(form, tick);
         };
     });
-    if (timedemo && code == 0)
+    // Only a start that failed ends the game with an error here: no flight, no files.
+    if (code != 0) {
+        files->Discard();
+        return code;
+    }
+    if (timedemo)
         std::cout << timedemo->Summary() << std::endl;
     // A file the system refused was told when it happened; the exit code tells it again.
     return files->Finish() ? code : std::max(code, 1);

@@ -4,6 +4,7 @@
 #include "game/InputScript.h"
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
@@ -31,11 +32,15 @@ class TFlightFiles {
 public:
     static constexpr std::uint32_t FlushInterval = 500;
 
-    // Makes (or empties) the files named; an empty name is no file. Throws EFlightFilesError
-    // when one cannot be opened for writing, both names lead to the same file, or one leads to
-    // the flight being played (playedPath, when there is one), which is left as it was.
+    // Makes (or empties) the files named; an empty name is no file, a dangling link is followed.
+    // A FIFO without a reader is waited for (told once on `complaints`) until one comes or
+    // quitRequested says so. Throws EFlightFilesError, and leaves no file it made, when one
+    // cannot be opened for writing, the wait is ended, both names lead to the same file, or one
+    // leads to the flight being played (playedPath, when there is one), which is left as it was.
+    // quitRequested also gives up a write a reader holds up.
     TFlightFiles(const std::string& tracePath, const std::string& recordPath,
-                 std::ostream& complaints, const std::string& playedPath = {});
+                 std::ostream& complaints, const std::string& playedPath = {},
+                 std::function<bool()> quitRequested = {});
     TFlightFiles(const TFlightFiles&) = delete;
     TFlightFiles& operator=(const TFlightFiles&) = delete;
 
@@ -46,10 +51,14 @@ public:
     // recording), at clock time `now` in ms.
     void Add(std::string_view traceRow, const TInputScript::TTickInput& input, std::uint32_t now);
     // Writes every whole row kept, the recording's spans still open included (they go on as
-    // new spans).
+    // new spans), and the idle ticks at its end as `A-B none`: the recording always names the
+    // last tick written.
     void Flush();
     // Flushes; true when every write so far succeeded.
     bool Finish();
+    // For a start that failed: closes the files and removes those made, leaving no trace of the
+    // flight that never was.
+    void Discard();
 
 private:
     // Owns its descriptor, so that one opened before a refusal in the constructor is closed.
@@ -59,16 +68,20 @@ private:
         TFile& operator=(const TFile&) = delete;
         ~TFile();
         std::string Path;
+        std::string Made; // the file made, to remove on Discard: the link's target for a link
         int Fd = -1;
         bool Regular = false;
         bool Failed = false;
         std::int64_t Written = 0;
         std::string Kept;
     };
-    void WriteOut(bool last);
+    void Make(const std::string& tracePath, const std::string& recordPath,
+              const std::string& playedPath);
+    void Open(TFile& file);
     void Write(TFile& file);
 
     std::ostream& complaints_;
+    std::function<bool()> quitRequested_;
     TFile trace_, record_;
     std::ostringstream recordText_;
     TInputRecordWriter recordWriter_{recordText_};

@@ -146,19 +146,13 @@ void TInputRecordWriter::Add(const TInputScript::TTickInput& input)
     ++tick_;
 }
 
-void TInputRecordWriter::Flush()
+void TInputRecordWriter::Finish()
 {
     CloseKeys();
     CloseStick();
     CloseButtons();
     const std::int64_t next = tick_ + 1;
     keysFrom_ = stickFrom_ = buttonsFrom_ = next;
-    out_.flush();
-}
-
-void TInputRecordWriter::Finish()
-{
-    Flush();
     if (tick_ > writtenTo_) {
         out_ << writtenTo_ + 1 << '-' << tick_ << " none\n";
         writtenTo_ = tick_;

@@ -40,11 +40,9 @@ public:
     explicit TInputRecordWriter(std::ostream& out) : out_(out) {}
     // The input of the next tick (ticks count from 1).
     void Add(const TInputScript::TTickInput& input);
-    // Writes the spans still open and flushes; Add may follow and starts new spans. A span with
-    // no tick since the last Flush is not written.
-    void Flush();
-    // Flush, and where the last ticks held nothing a line `A-B none` for them, so that the file
-    // tells the flight's length.
+    // Writes the spans still open and, where the last ticks held nothing, a line `A-B none` for
+    // them, so that what is written tells the flight's length whenever the writing stops; Add
+    // may follow and starts new spans. A span with no tick since the last Finish is not written.
     void Finish();
 
 private:

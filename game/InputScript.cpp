@@ -8,7 +8,28 @@
 namespace {
 [[noreturn]] void Fail(int line, const std::string& what)
 {
-    throw std::runtime_error("line " + std::to_string(line) + ": " + what);
+    throw EInputScriptError(line, what);
+}
+
+// A word of the file as a message shows it: bytes outside printable ASCII as \xNN (a NUL or an
+// escape sequence must not reach the terminal), a long word cut.
+std::string Quoted(std::string_view word)
+{
+    constexpr std::size_t MaxShown = 40;
+    static constexpr char Hex[] = "0123456789abcdef";
+    std::string shown = "'";
+    for (const char c : word.substr(0, MaxShown)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7f && byte != '\\') {
+            shown += c;
+        } else {
+            shown += "\\x";
+            shown += Hex[byte >> 4];
+            shown += Hex[byte & 15];
+        }
+    }
+    shown += word.size() > MaxShown ? "'..." : "'";
+    return shown;
 }
 
 std::int64_t ParseInt(std::string_view s, int line, std::int64_t lo, std::int64_t hi)
@@ -16,7 +37,7 @@ std::int64_t ParseInt(std::string_view s, int line, std::int64_t lo, std::int64_
     std::int64_t v = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || end != s.data() + s.size() || v < lo || v > hi)
-        Fail(line, "bad number '" + std::string(s) + "'");
+        Fail(line, "bad number " + Quoted(s));
     return v;
 }
 
@@ -32,6 +53,11 @@ std::vector<int> ParseList(const std::string& s, int line, int lo, int hi)
     return values;
 }
 } // namespace
+
+EInputScriptError::EInputScriptError(int line, const std::string& what)
+    : std::runtime_error("line " + std::to_string(line) + ": " + what), Line(line), What(what)
+{
+}
 
 TInputScript TInputScript::Parse(std::string_view text)
 {

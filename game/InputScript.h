@@ -2,9 +2,19 @@
 
 #include <array>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// A line of a script that cannot be read: what() is "line N: what"; words of the file in What are
+// quoted in printable ASCII.
+class EInputScriptError : public std::runtime_error {
+public:
+    EInputScriptError(int line, const std::string& what);
+    int Line;
+    std::string What;
+};
 
 // A scripted input for headless runs, one line per span of ticks (1-based, inclusive):
 //   A-B CODE[,CODE...]       hold these virtual-key codes
@@ -15,7 +25,7 @@
 // Blank lines and text after '#' are ignored.
 class TInputScript {
 public:
-    static TInputScript Parse(std::string_view text); // throws std::runtime_error "line N: ..."
+    static TInputScript Parse(std::string_view text); // throws EInputScriptError
 
     struct TTickInput {
         std::array<bool, 256> Keys{};

@@ -18,6 +18,9 @@ extern "C" void RequestQuit(int)
     quitRequested = 1;
 }
 
+// A handler rather than SIG_IGN: a program the game starts gets the default back on exec.
+extern "C" void IgnoreBrokenPipe(int) {}
+
 std::function<void()>& LastWords()
 {
     static std::function<void()> hook;
@@ -70,6 +73,9 @@ void InstallQuitSignals()
     sigemptyset(&action.sa_mask);
     for (int signal : {SIGINT, SIGTERM, SIGHUP})
         sigaction(signal, &action, nullptr);
+    // A reader gone from a pipe is a refused write (EPIPE), told and survived like a full disk.
+    action.sa_handler = IgnoreBrokenPipe;
+    sigaction(SIGPIPE, &action, nullptr);
 #if VOLANTIS_XLIB
     // SDL keeps the handler it finds and calls it behind its own safety net.
     XSetErrorHandler(OnXError);

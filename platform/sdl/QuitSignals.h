@@ -8,7 +8,8 @@
 // request, so the game ends the way closing its window ends it. A broken connection to the X
 // server (the server gone, xkill) and a fatal X error (the window destroyed by another client)
 // cannot be returned from (Xlib would end the process itself): the hook set with SetLastWords
-// runs, one line tells what happened, and the process ends there with exit code 1.
+// runs, one line tells what happened, and the process ends there with exit code 1. SIGPIPE
+// no longer ends the process: a write to a pipe nobody reads fails with EPIPE.
 //
 // Installed from the first line of main, before any file is made or window opened.
 void InstallQuitSignals();

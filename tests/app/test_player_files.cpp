@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -18,6 +20,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -107,6 +110,7 @@ TEST_F(PlayerFiles, ReadWholeFileWhateverSitsThere)
     Put("good", "fire = F\n");
     Put("empty", "");
     Put("big", std::string(101, 'x'));
+    Put("limit", std::string(100, 'x'));
     fs::create_directory(Path("folder"));
     ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
     struct Case {
@@ -118,6 +122,7 @@ TEST_F(PlayerFiles, ReadWholeFileWhateverSitsThere)
     for (const Case& c : {
              Case{"good", R::Ok, "fire = F\n", ""},
              Case{"empty", R::Ok, "", ""},
+             Case{"limit", R::Ok, std::string(100, 'x'), ""},
              Case{"big", R::Failed, "", "it is larger than 100 bytes"},
              Case{"missing", R::Missing, "", "No such file or directory"},
              Case{"folder", R::Failed, "", "it is a directory"},
@@ -206,6 +211,59 @@ TEST_F(PlayerFiles, AFullDiskLeavesTheOldFile)
               0);
     EXPECT_EQ(Get("s/state"), "old\n");
     EXPECT_TRUE(Others("s", "state").empty()); // the temporary file is gone
+}
+
+TEST_F(PlayerFiles, TheNewFileIsOnTheDiskBeforeItTakesTheOldOnesPlace)
+{
+    Put("s/state", "old\n");
+    const TFileSteps real = TFileSteps::System();
+    std::vector<std::string> calls;
+    std::string synced;
+    TFileSteps watched = real;
+    watched.Write = [&](int fd, const void* bytes, std::size_t size) {
+        calls.push_back("write");
+        return real.Write(fd, bytes, size);
+    };
+    watched.Sync = [&](int fd) {
+        calls.push_back("sync");
+        char bytes[64] = {};
+        const ssize_t n = pread(fd, bytes, sizeof bytes, 0);
+        synced.assign(bytes, n > 0 ? static_cast<std::size_t>(n) : 0);
+        return real.Sync(fd);
+    };
+    watched.Close = [&](int fd) {
+        calls.push_back("close");
+        return real.Close(fd);
+    };
+    watched.Rename = [&](const char* from, const char* to) {
+        calls.push_back("rename");
+        EXPECT_EQ(Get("s/state"), "old\n") << "replaced before the rename";
+        return real.Rename(from, to);
+    };
+    {
+        TAtomicFile file(Path("s/state"), watched);
+        ASSERT_TRUE(file.Write("new\n") && file.Commit()) << file.Error();
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"write", "sync", "close", "rename"}));
+    EXPECT_EQ(synced, "new\n") << "synced before all of it was written";
+    EXPECT_EQ(Get("s/state"), "new\n");
+
+    // A sync the disk refuses: no rename, the old file stays, the reason is told.
+    calls.clear();
+    watched.Sync = [&](int) {
+        calls.push_back("sync");
+        errno = EIO;
+        return -1;
+    };
+    {
+        TAtomicFile file(Path("s/state"), watched);
+        EXPECT_FALSE(file.Write("newer\n"));
+        EXPECT_FALSE(file.Commit());
+        EXPECT_EQ(file.Error(), std::strerror(EIO));
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"write", "sync"}));
+    EXPECT_EQ(Get("s/state"), "new\n");
+    EXPECT_TRUE(Others("s", "state").empty());
 }
 
 TEST_F(PlayerFiles, LoadingTellsEachProblemAndGoesOn)

@@ -3,9 +3,11 @@
 # SIGINT before the window exists, the window killed (xdotool windowkill, xkill), destroyed by
 # another client (xdotool windowclose), and the X server killed. Each time both files end with a
 # whole row, the rows still kept in memory (the game paused just after a write) are written at the
-# end, and the recording replays headless to exactly the trace written. A full disk (a 64 KiB tmpfs,
-# /dev/full) is told at once in one line naming the file and the system's reason; the game goes
-# on and ends with exit code 1.
+# end, and the recording replays headless to exactly the trace written. An idle flight ended by
+# xkill or kill -9 leaves a recording that names the last tick of its trace (--play follows it
+# to the end). A full disk (a 64 KiB tmpfs, /dev/full) and a pipe whose reader went away (head -c)
+# are told at once in one line naming the file and the system's reason; the game goes on and ends
+# with exit code 1.
 set -euo pipefail
 . "$(dirname "$0")/game_window.sh"
 game=$1 replay=$2
@@ -114,6 +116,69 @@ fly() { # $1: how it ends, $2: the exit code expected
   replays_to_trace "$work/trace.csv" "$work/flight.input"
 }
 
+# The last tick a recording names: how long --play plays it.
+last_tick() {
+  awk '/^[0-9]+-[0-9]+ / { split($1, span, "-"); if (span[2] + 0 > last) last = span[2] + 0 }
+       END { print last + 0 }' "$1"
+}
+
+idle() { # $1: how it ends (xkill or kill -9), $2: the exit code expected
+  how="idle, $1"
+  rm -f "$work/trace.csv" "$work/flight.input"
+  ALSOFT_DRIVERS=null "$game" --trace "$work/trace.csv" --record "$work/flight.input" 2>"$work/err" & pid=$!
+  wid=$(game_window) || { kill $pid; fail "no window"; }
+  xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid" 2>/dev/null || true
+  for _ in $(seq 300); do
+    [ "$(wc -l <"$work/trace.csv")" -le 300 ] || break
+    sleep 0.1
+  done
+  case $1 in
+    xkill) xkill -id "$wid" >/dev/null ;;
+    "kill -9")
+      # Paused first, so that the kill cannot fall between the writes of the two files: no row
+      # comes for longer than the interval between writes.
+      xdotool key p
+      sleep 0.3
+      written=$(wc -l <"$work/trace.csv")
+      sleep 0.7
+      [ "$(wc -l <"$work/trace.csv")" = "$written" ] || fail "P did not pause the game"
+      kill -KILL $pid ;;
+  esac
+  wait_end $pid
+  [ "$rc" = "$2" ] || { cat "$work/err"; fail "exit code $rc, not $2"; }
+  whole_rows "$work/trace.csv" "$work/flight.input"
+  local rows
+  rows=$(($(wc -l <"$work/trace.csv") - 1))
+  [ "$rows" -ge 300 ] || fail "only $rows rows in the trace"
+  [ "$(last_tick "$work/flight.input")" = "$rows" ] ||
+    fail "the recording names tick $(last_tick "$work/flight.input") as its last, the trace has $rows"
+  replays_to_trace "$work/trace.csv" "$work/flight.input"
+}
+
+# The trace's reader goes away (head -c): one line naming the file, the game goes on, its
+# recording is whole, exit code 1.
+reader_gone() {
+  how="the trace's reader gone"
+  rm -f "$work/flight.input"
+  ALSOFT_DRIVERS=null "$game" --trace /dev/stdout --record "$work/flight.input" 2>"$work/err" \
+    > >(head -c 3000 >/dev/null) & pid=$!
+  game_window >/dev/null || { kill $pid; fail "no window"; }
+  for _ in $(seq 100); do
+    [ -s "$work/err" ] && break
+    sleep 0.1
+  done
+  sleep 1
+  kill -0 $pid 2>/dev/null || { rc=0; wait $pid || rc=$?; fail "the game ended with exit code $rc"; }
+  kill -TERM $pid
+  wait_end $pid
+  [ "$rc" = 1 ] || { cat "$work/err"; fail "exit code $rc, not 1"; }
+  [ "$(cat "$work/err")" = "volantis: cannot write /dev/stdout: Broken pipe" ] ||
+    { cat "$work/err"; fail "not the one line naming the file and the reason"; }
+  [ "$(tail -c 1 "$work/flight.input" | od -An -c | tr -d ' ')" = '\n' ] || fail "the recording ends in a cut row"
+  [ "$(last_tick "$work/flight.input")" -gt 200 ] || fail "the recording stops at tick $(last_tick "$work/flight.input")"
+  echo "$how: told in one line, the recording whole to tick $(last_tick "$work/flight.input"), exit code 1"
+}
+
 full_disk() {
   mkdir -p "$work/full"
   mount -t tmpfs -o size=64k tmpfs "$work/full" || fail "cannot mount a tmpfs"
@@ -174,6 +239,10 @@ fly windowkill 1
 fly xkill 1
 fly windowclose 1
 fly "X server killed" 1
+start_x
+idle xkill 1
+idle "kill -9" 137
+reader_gone
 
 how="full disk"
 unshare -rm "$0" "$game" "$replay" --full-disk "$work"

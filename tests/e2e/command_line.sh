@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The game's command line without any display: --help and --version answer and end with 0;
 # an unknown option or a bad value gives one line naming it, the usage, and exit code 2; so do
-# --trace and --record naming one file. A file that cannot be made ends with one line and 1.
+# --trace and --record naming one file. A file that cannot be made ends with one line and 1, and a
+# start that fails leaves no file made. SIGINT, SIGTERM and SIGHUP end the wait for a FIFO's reader.
 # (Here-strings, not `printf | grep -q`: under pipefail grep's early exit could fail printf.)
 set -uo pipefail
 game=$1
@@ -41,5 +42,38 @@ for option in --trace --record; do
     [ "$err" = "volantis: cannot write $path: $([ "$path" = "$work/out" ] && echo "Is a directory" || echo "No such file or directory")" ] ||
       fail "$option $path: '$err'"
   done
+done
+
+# A start that fails makes no file: the other file cannot be made, or the window cannot open.
+for args in "--trace $work/new.csv --record $work/none/r" "--trace $work/new.csv"; do
+  # shellcheck disable=SC2086
+  err=$(run $args 2>&1 >/dev/null); rc=$?
+  [ $rc = 1 ] || fail "$args: exit code $rc, not 1: $err"
+  [ ! -e "$work/new.csv" ] || fail "$args: a failed start left $work/new.csv"
+done
+
+# A FIFO nobody reads: the game says it waits for a reader, and every quit signal ends the wait
+# with one line and exit code 1.
+mkfifo "$work/fifo"
+for signal in INT TERM HUP; do
+  # The line that says it waits is the sign that the game's own handlers are in place.
+  rm -f "$work/err"
+  env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$game" --trace "$work/fifo" 2>"$work/err" & pid=$!
+  for _ in $(seq 100); do
+    [ -s "$work/err" ] && break
+    sleep 0.1
+  done
+  kill -"$signal" $pid
+  for _ in $(seq 50); do
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 $pid 2>/dev/null; then kill -KILL $pid; fail "SIG$signal did not end the wait for a reader"; fi
+  rc=0
+  wait $pid || rc=$?
+  [ $rc = 1 ] || fail "SIG$signal while waiting for a reader: exit code $rc, not 1"
+  [ "$(cat "$work/err")" = "volantis: waiting for a program to read $work/fifo
+volantis: cannot write $work/fifo: ended while waiting for a program to read it" ] ||
+    fail "SIG$signal while waiting for a reader said: $(cat "$work/err")"
 done
 echo "command line ok"

@@ -3,6 +3,7 @@
 // told once with the file's name and the system's reason.
 #include "game/FlightFiles.h"
 #include "game/Trace.h"
+#include "platform/sdl/QuitSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,9 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -164,6 +168,35 @@ TEST_F(FlightFiles, WholeRowsReachTheFilesAtLeastEveryFlushInterval)
     }
 }
 
+TEST_F(FlightFiles, EveryWriteTellsHowFarTheFlightCame)
+{
+    // Idle, a key, idle again, 5 ms a tick: whenever the writing stops (kill -9 between two
+    // writes), the recording names the last tick the trace has, and what came before reads back.
+    const auto input = [](int tick) {
+        return tick > 150 && tick <= 160 ? Key(39) : TInputScript::TTickInput{};
+    };
+    TFlightFiles files(Path("t.csv"), Path("r.input"), std::cerr);
+    int writes = 0;
+    std::size_t lastRows = 0;
+    for (int tick = 1; tick <= 400; ++tick) {
+        files.Add(std::to_string(tick), input(tick), static_cast<std::uint32_t>(tick) * 5);
+        const std::string trace = Read(Path("t.csv"));
+        const auto rows =
+            static_cast<std::size_t>(std::count(trace.begin(), trace.end(), '\n')) - 1;
+        if (rows == lastRows)
+            continue;
+        ++writes;
+        lastRows = rows;
+        const TInputScript script = TInputScript::Parse(Read(Path("r.input")));
+        ASSERT_EQ(script.LastTick(), static_cast<std::int64_t>(rows)) << "tick " << tick;
+        for (int t = 1; t <= tick; ++t)
+            ASSERT_EQ(script.At(t).Keys, input(t).Keys) << "tick " << t;
+    }
+    EXPECT_GE(writes, 4);
+    EXPECT_TRUE(files.Finish());
+    EXPECT_EQ(TInputScript::Parse(Read(Path("r.input"))).LastTick(), 400);
+}
+
 TEST_F(FlightFiles, ARefusedWriteIsToldOnceAndTheOtherFileGoesOn)
 {
     for (bool traceFull : {true, false}) {
@@ -179,4 +212,102 @@ TEST_F(FlightFiles, ARefusedWriteIsToldOnceAndTheOtherFileGoesOn)
         const std::string written = Read(good);
         EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), traceFull ? 10 : 11) << written;
     }
+}
+
+TEST_F(FlightFiles, AStartThatFailsMakesNoFile)
+{
+    std::ofstream(Path("old.csv")) << "kept\n";
+    for (const std::string& trace : {Path("new.csv"), Path("old.csv")}) {
+        EXPECT_THROW(TFlightFiles(trace, Path("none/r.input"), std::cerr), EFlightFilesError);
+        EXPECT_FALSE(fs::exists(Path("new.csv")));
+        EXPECT_EQ(Read(Path("old.csv")), "kept\n");
+    }
+    // Made, and then the window failed: Discard takes back what was made.
+    TFlightFiles files(Path("new.csv"), Path("new.input"), std::cerr);
+    files.Discard();
+    EXPECT_FALSE(fs::exists(Path("new.csv")));
+    EXPECT_FALSE(fs::exists(Path("new.input")));
+    EXPECT_TRUE(fs::exists(Path("old.csv")));
+}
+
+TEST_F(FlightFiles, ADanglingLinkIsFollowedAsAShellFollowsIt)
+{
+    fs::create_symlink(Path("target.csv"), Path("link.csv"));
+    {
+        TFlightFiles files(Path("link.csv"), "", std::cerr);
+    }
+    EXPECT_TRUE(fs::is_symlink(Path("link.csv")));
+    EXPECT_EQ(Read(Path("target.csv")), TraceHeader() + "\n");
+    // Made through the link for a start that failed: the file made goes, the link stays.
+    fs::remove(Path("target.csv"));
+    {
+        TFlightFiles files(Path("link.csv"), "", std::cerr);
+        files.Discard();
+    }
+    EXPECT_FALSE(fs::exists(Path("target.csv")));
+    EXPECT_TRUE(fs::is_symlink(Path("link.csv")));
+    // A link into a folder that is not there is told as what it is.
+    fs::create_symlink(Path("none/t.csv"), Path("lost.csv"));
+    try {
+        TFlightFiles files(Path("lost.csv"), "", std::cerr);
+        ADD_FAILURE() << "a link into nowhere accepted";
+    } catch (const EFlightFilesError& e) {
+        EXPECT_FALSE(e.UsageError);
+        EXPECT_EQ(std::string(e.what()), "cannot write " + Path("lost.csv") +
+                                             ": it is a dangling link to " + Path("none/t.csv") +
+                                             " (" + std::strerror(ENOENT) + ")");
+    }
+}
+
+TEST_F(FlightFiles, AReaderGoneIsARefusedWrite)
+{
+    // As in the game: a pipe nobody reads fails the write instead of ending the process.
+    InstallQuitSignals();
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    // The way /dev/stdout names the pipe the game's output goes to.
+    const std::string piped = "/proc/self/fd/" + std::to_string(ends[1]);
+    std::ostringstream complaints;
+    TFlightFiles files(piped, Path("r.input"), complaints);
+    close(ends[1]);
+    close(ends[0]); // the reader goes, as head -c does
+    for (std::uint32_t t = 0; t < 10; ++t)
+        files.Add("row", Key(39), t * TFlightFiles::FlushInterval);
+    EXPECT_FALSE(files.Finish());
+    EXPECT_EQ(complaints.str(),
+              "volantis: cannot write " + piped + ": " + std::strerror(EPIPE) + "\n");
+    EXPECT_EQ(TInputScript::Parse(Read(Path("r.input"))).LastTick(), 10);
+}
+
+TEST_F(FlightFiles, AFifoWaitsForItsReaderUntilAQuit)
+{
+    ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+    // Nobody reads: the quit request ends the wait, and the trace made meanwhile goes.
+    std::ostringstream complaints;
+    int asked = 0;
+    try {
+        TFlightFiles files(Path("t.csv"), Path("fifo"), complaints, {},
+                           [&] { return ++asked > 3; });
+        ADD_FAILURE() << "a FIFO without a reader opened";
+    } catch (const EFlightFilesError& e) {
+        EXPECT_FALSE(e.UsageError);
+        EXPECT_EQ(std::string(e.what()), "cannot write " + Path("fifo") +
+                                             ": ended while waiting for a program to read it");
+    }
+    EXPECT_EQ(complaints.str(), "volantis: waiting for a program to read " + Path("fifo") + "\n");
+    EXPECT_FALSE(fs::exists(Path("t.csv")));
+
+    // A reader that comes later gets every row.
+    std::string got;
+    std::thread reader([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        got = Read(Path("fifo"));
+    });
+    {
+        TFlightFiles files(Path("fifo"), "", complaints, {}, [] { return false; });
+        files.Add("1,a", {}, 0);
+        EXPECT_TRUE(files.Finish());
+    }
+    reader.join();
+    EXPECT_EQ(got, TraceHeader() + "\n1,a\n");
 }
