@@ -131,7 +131,7 @@ TPlayerSettings ReadPlayerSettings(std::string_view text, const TKeyNameResolver
                                    std::vector<TSettingsProblem>& problems)
 {
     TPlayerSettings settings = DefaultPlayerSettings(keyFromName);
-    for (const TSettingLine& line : ReadSettingLines(text, problems)) {
+    ReadSettingLines(text, problems, [&](const TSettingLine& line) {
         bool known = false;
         for (int a = 0; a < KeyActionCount; ++a) {
             const auto action = static_cast<TKeyAction>(a);
@@ -142,7 +142,7 @@ TPlayerSettings ReadPlayerSettings(std::string_view text, const TKeyNameResolver
                 settings.Keys[ActionIndex(action)].Keys = std::move(*keys);
         }
         if (known)
-            continue;
+            return;
         if (line.Name == "scale") {
             if (auto scale = ReadScaleSetting(line, problems))
                 settings.Scale = scale;
@@ -160,6 +160,6 @@ TPlayerSettings ReadPlayerSettings(std::string_view text, const TKeyNameResolver
         } else {
             problems.push_back({line.Line, "unknown setting " + Quoted(line.Name)});
         }
-    }
+    });
     return settings;
 }
