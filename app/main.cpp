@@ -108,7 +108,8 @@ int main(int argc, char** argv)
     if (const auto mappings = ReadControllerMappings(playerFiles, env, std::cerr)) {
         std::string error;
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(mappings->data());
-        const int added = input.AddControllerMappings({bytes, mappings->size()}, error);
+        const int added =
+            input.AddControllerMappings({bytes, mappings->size()}, error, QuitRequested);
         if (added <= 0)
             std::cerr << "volantis: " << playerFiles.Settings.ControllerMappings << ": "
                       << (added < 0 ? "cannot add controller mappings: " + error

@@ -213,6 +213,34 @@ TEST(PlayerSettings, FilesFromOtherEditors)
     EXPECT_TRUE(problems.empty());
 }
 
+// Every key once, in the order first named, however many: a megabyte of a file holds over a
+// hundred thousand names.
+TEST(PlayerSettings, KeysNamedTwiceCountOnce)
+{
+    std::string fire = "fire = ", quit = "quit = ";
+    std::vector<TBoundKey> firstOfEach, withAlt;
+    for (const int round : {0, 1})
+        for (char32_t c = 0x4E00; c < 0x9FA0; ++c) { // CJK ideographs: 20,896 keys
+            const char name[] = {static_cast<char>(0xE0 | (c >> 12)),
+                                 static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                                 static_cast<char>(0x80 | (c & 0x3F)), ','};
+            fire.append(name, 4);
+            quit.append(round ? "Alt+" : "").append(name, 4);
+            if (round == 0)
+                firstOfEach.push_back({static_cast<std::int32_t>(c), false});
+            withAlt.push_back({static_cast<std::int32_t>(c), round == 1});
+        }
+    fire += "Z, \xE4\xB8\x80"; // Z, and U+4E00 once more
+    quit += "Escape";
+    firstOfEach.push_back({'z', false});
+    withAlt.push_back({KeyFromName("Escape"), false});
+    std::vector<TSettingsProblem> problems;
+    const TPlayerSettings s = ReadPlayerSettings(fire + "\n" + quit + "\n", KeyFromName, problems);
+    EXPECT_TRUE(problems.empty());
+    EXPECT_EQ(KeysOf(s, TKeyAction::Fire), firstOfEach);
+    EXPECT_EQ(KeysOf(s, TKeyAction::Quit), withAlt); // with Alt and without: two keys
+}
+
 TEST(RememberedState, ReadsWhatItWrites)
 {
     for (const TRememberedState state :
