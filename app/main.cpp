@@ -132,12 +132,13 @@ int main(int argc, char** argv)
     TApplication application(platform);
     std::int64_t tick = 0;
     std::unique_ptr<TPause> pause;
+    TScreenshots screenshots;
     std::optional<TTimedemo> timedemo;
     if (timed)
         timedemo.emplace();
     const int code = RunVolantis(application, [&](TForm1& form) {
         pause = std::make_unique<TPause>(form);
-        AddProgramKeys(form, *pause, [&form] { TakeScreenshot(form); });
+        AddProgramKeys(form, *pause, [&] { screenshots.Take(form); });
         if (timedemo)
             timedemo->Attach(form);
         if (playback)
