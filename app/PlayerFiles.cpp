@@ -23,8 +23,16 @@ std::string BaseFolder(const TEnvironment& env, const char* variable, std::strin
 void Tell(std::ostream& messages, const std::string& path,
           const std::vector<TSettingsProblem>& problems)
 {
-    for (const TSettingsProblem& p : problems)
-        messages << "volantis: " << path << ':' << p.Line << ": " << p.Text << '\n';
+    // One string and one write: the message stream may write every piece at once.
+    std::string told;
+    for (std::size_t i = 0; i < problems.size() && i < MaxToldProblems; ++i)
+        told += "volantis: " + path + ':' + std::to_string(problems[i].Line) + ": " +
+                problems[i].Text + '\n';
+    if (problems.size() > MaxToldProblems)
+        told += "volantis: " + path + ": " + std::to_string(problems.size() - MaxToldProblems) +
+                (problems.size() == MaxToldProblems + 1 ? " more problem" : " more problems") +
+                " not told\n";
+    messages << told;
 }
 
 // The text of a file, or nothing (told unless the file is missing and that is allowed).

@@ -25,6 +25,8 @@ std::string StateFilePath(const TEnvironment& env);
 inline constexpr std::size_t MaxSettingsFileSize = 1 << 20;
 inline constexpr std::size_t MaxStateFileSize = 1 << 16;
 inline constexpr std::size_t MaxMappingsFileSize = 16 << 20;
+// The problems of one file told line by line; the rest are counted in one more line.
+inline constexpr std::size_t MaxToldProblems = 10;
 
 struct TPlayerFiles {
     TPlayerSettings Settings;

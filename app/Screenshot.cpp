@@ -1,60 +1,56 @@
 #include "app/Screenshot.h"
 
+#include "app/FileAccess.h"
 #include "game/Form1.h"
 #include "game/ScreenshotFile.h"
-#include "pixels/Rgb24.h"
 #include "platform/SurfaceLock.h"
 #include "tools/png/PngWriter.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
-#include <memory>
 #include <string>
 
 namespace {
-// What `xdg-user-dir PICTURES` answers, without its line end; empty when it cannot be run.
-std::string XdgPicturesFolder()
+std::string Variable(const char* name)
 {
-    const std::unique_ptr<FILE, decltype(&pclose)> answer(
-        popen("xdg-user-dir PICTURES 2>/dev/null", "r"), pclose);
-    if (!answer)
-        return {};
-    std::string path;
-    char chunk[256];
-    while (std::fgets(chunk, sizeof chunk, answer.get()))
-        path += chunk;
-    while (!path.empty() && (path.back() == '\n' || path.back() == '\r'))
-        path.pop_back();
-    return path;
+    const char* value = std::getenv(name);
+    return value ? value : "";
 }
 
-std::vector<std::uint8_t> FramePng(TForm1& form)
+// Where xdg-user-dir would say: $XDG_CONFIG_HOME/user-dirs.dirs (~/.config/ when that is unset).
+std::filesystem::path PicturesFolder()
 {
-    TDirectDrawSurface* back = form.DXDraw->BackSurface();
-    if (!back)
-        throw std::runtime_error("cannot take a screenshot: the display is not open");
-    const TSurfaceLock lock(*back);
-    if (!lock)
-        throw std::runtime_error("cannot take a screenshot: the frame cannot be read");
-    const TPixelView& view = lock.View();
-    return EncodePng(view.Width, view.Height, Rgb24FromView(view));
+    const std::string home = Variable("HOME");
+    std::string config = Variable("XDG_CONFIG_HOME");
+    if (!config.starts_with('/'))
+        config = home.empty() ? "" : home + "/.config";
+    std::string pictures;
+    if (!config.empty()) {
+        const TFileRead read = ReadWholeFile(config + "/user-dirs.dirs", 1 << 16);
+        if (read.Result == TFileRead::TResult::Ok)
+            pictures = PicturesFolderFromUserDirs(read.Bytes, home);
+    }
+    return ScreenshotFolder(pictures, home);
 }
 } // namespace
 
-void TakeScreenshot(TForm1& form)
+TScreenshots::TScreenshots() : writer_(PicturesFolder(), EncodePng, std::cout, std::cerr) {}
+
+void TScreenshots::Take(TForm1& form)
 {
-    try {
-        const std::vector<std::uint8_t> png = FramePng(form);
-        const char* home = std::getenv("HOME");
-        const std::time_t now = std::time(nullptr);
-        std::tm local{};
-        localtime_r(&now, &local);
-        const auto path =
-            SaveScreenshotFile(ScreenshotFolder(XdgPicturesFolder(), home ? home : ""), local, png);
-        std::cout << path.string() << std::endl;
-    } catch (const std::exception& e) {
-        std::cerr << "volantis: " << e.what() << '\n';
+    TDirectDrawSurface* back = form.DXDraw->BackSurface();
+    if (!back) {
+        std::cerr << "volantis: cannot take a screenshot: the display is not open\n";
+        return;
     }
+    const TSurfaceLock lock(*back);
+    if (!lock) {
+        std::cerr << "volantis: cannot take a screenshot: the frame cannot be read\n";
+        return;
+    }
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    writer_.Take(lock.View(), local);
 }

@@ -1,8 +1,17 @@
 #pragma once
 
+#include "game/ScreenshotWriter.h"
+
 class TForm1;
 
-// Saves the game's frame as it stands (the back surface, 640 x 480 whatever the window's size)
-// as a PNG in the pictures folder, under Volantis/, and prints its path on standard output. A
-// screenshot that cannot be saved is told on standard error; the game goes on either way.
-void TakeScreenshot(TForm1& form);
+// F12's screenshots: the pictures folder found once (from user-dirs.dirs, as xdg-user-dir finds
+// it, without starting it), each frame copied on the game's thread and encoded and written by a
+// TScreenshotWriter. Shots still being written when it goes are finished first.
+class TScreenshots {
+public:
+    TScreenshots();
+    void Take(TForm1& form);
+
+private:
+    TScreenshotWriter writer_;
+};

@@ -111,7 +111,8 @@ int main(int argc, char** argv)
     if (const auto mappings = ReadControllerMappings(playerFiles, env, std::cerr)) {
         std::string error;
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(mappings->data());
-        const int added = input.AddControllerMappings({bytes, mappings->size()}, error);
+        const int added =
+            input.AddControllerMappings({bytes, mappings->size()}, error, QuitRequested);
         if (added <= 0)
             std::cerr << "volantis: " << playerFiles.Settings.ControllerMappings << ": "
                       << (added < 0 ? "cannot add controller mappings: " + error
@@ -134,12 +135,13 @@ int main(int argc, char** argv)
     TApplication application(platform);
     std::int64_t tick = 0;
     std::unique_ptr<TPause> pause;
+    TScreenshots screenshots;
     std::optional<TTimedemo> timedemo;
     if (timed)
         timedemo.emplace();
     const int code = RunVolantis(application, [&](TForm1& form) {
         pause = std::make_unique<TPause>(form);
-        AddProgramKeys(form, *pause, [&form] { TakeScreenshot(form); });
+        AddProgramKeys(form, *pause, [&] { screenshots.Take(form); });
         if (timedemo)
             timedemo->Attach(form);
         if (playback)

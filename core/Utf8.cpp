@@ -35,3 +35,21 @@ char32_t NextCodePoint(std::string_view text, std::size_t& at)
     at += length;
     return ch;
 }
+
+bool IsInvisibleCharacter(char32_t c)
+{
+    struct TRange {
+        char32_t First, Last;
+    };
+    static constexpr TRange Ranges[] = {
+        {0x80, 0xA0},     {0xAD, 0xAD},       {0x34F, 0x34F},     {0x61C, 0x61C},
+        {0x115F, 0x1160}, {0x1680, 0x1680},   {0x17B4, 0x17B5},   {0x180B, 0x180F},
+        {0x2000, 0x200F}, {0x2028, 0x202F},   {0x205F, 0x206F},   {0x3000, 0x3000},
+        {0x3164, 0x3164}, {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},
+        {0xFFF0, 0xFFF8}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+    };
+    for (const TRange& r : Ranges)
+        if (c >= r.First && c <= r.Last)
+            return true;
+    return false;
+}

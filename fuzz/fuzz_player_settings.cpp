@@ -1,5 +1,5 @@
 // The player's settings file and the remembered window: any bytes give settings and problems,
-// each problem one line naming a line of the text.
+// each problem one line naming a line of the text, in line order.
 #include "game/CommandLine.h"
 #include "game/PlayerSettings.h"
 #include "game/RememberedState.h"
@@ -24,10 +24,13 @@ std::int32_t FakeKeyFromName(std::string_view name)
 void Check(const std::vector<TSettingsProblem>& problems, std::string_view text)
 {
     const auto lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
-    for (const TSettingsProblem& p : problems)
-        if (p.Line < 1 || p.Line > lines || p.Text.empty() ||
+    int last = 1;
+    for (const TSettingsProblem& p : problems) {
+        if (p.Line < last || p.Line > lines || p.Text.empty() ||
             p.Text.find('\n') != std::string::npos)
             __builtin_trap();
+        last = p.Line;
+    }
 }
 } // namespace
 

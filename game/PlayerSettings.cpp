@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_set>
 
 namespace {
 struct TActionInfo {
@@ -62,6 +63,8 @@ std::optional<std::vector<TBoundKey>> ReadKeys(const TSettingLine& line, TKeyAct
     std::vector<TBoundKey> keys;
     if (line.Value.empty())
         return keys;
+    // A line may name a key twice, and a file of a megabyte some hundred thousand keys.
+    std::unordered_set<std::uint64_t> seen;
     const std::string actionName(Info(action).Name);
     std::string_view rest = line.Value;
     while (true) {
@@ -88,7 +91,7 @@ std::optional<std::vector<TBoundKey>> ReadKeys(const TSettingLine& line, TKeyAct
                 {line.Line, "unknown key name " + Quoted(name) + " for " + actionName});
             return std::nullopt;
         }
-        if (std::find(keys.begin(), keys.end(), key) == keys.end())
+        if (seen.insert((std::uint64_t{static_cast<std::uint32_t>(key.Key)} << 1) | key.Alt).second)
             keys.push_back(key);
         if (comma == std::string_view::npos)
             return keys;
@@ -131,7 +134,7 @@ TPlayerSettings ReadPlayerSettings(std::string_view text, const TKeyNameResolver
                                    std::vector<TSettingsProblem>& problems)
 {
     TPlayerSettings settings = DefaultPlayerSettings(keyFromName);
-    for (const TSettingLine& line : ReadSettingLines(text, problems)) {
+    ReadSettingLines(text, problems, [&](const TSettingLine& line) {
         bool known = false;
         for (int a = 0; a < KeyActionCount; ++a) {
             const auto action = static_cast<TKeyAction>(a);
@@ -142,7 +145,7 @@ TPlayerSettings ReadPlayerSettings(std::string_view text, const TKeyNameResolver
                 settings.Keys[ActionIndex(action)].Keys = std::move(*keys);
         }
         if (known)
-            continue;
+            return;
         if (line.Name == "scale") {
             if (auto scale = ReadScaleSetting(line, problems))
                 settings.Scale = scale;
@@ -160,6 +163,6 @@ TPlayerSettings ReadPlayerSettings(std::string_view text, const TKeyNameResolver
         } else {
             problems.push_back({line.Line, "unknown setting " + Quoted(line.Name)});
         }
-    }
+    });
     return settings;
 }

@@ -3,14 +3,14 @@
 TRememberedState ReadRememberedState(std::string_view text, std::vector<TSettingsProblem>& problems)
 {
     TRememberedState state;
-    for (const TSettingLine& line : ReadSettingLines(text, problems)) {
+    ReadSettingLines(text, problems, [&](const TSettingLine& line) {
         if (line.Name == "scale")
             state.Scale = ReadScaleSetting(line, problems);
         else if (line.Name == "fullscreen")
             state.Fullscreen = ReadYesNoSetting(line, problems);
         else
             problems.push_back({line.Line, "unknown setting " + Quoted(line.Name)});
-    }
+    });
     return state;
 }
 

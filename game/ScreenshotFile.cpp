@@ -1,5 +1,6 @@
 #include "game/ScreenshotFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -69,6 +70,42 @@ std::filesystem::path ScreenshotFolder(std::string_view xdgPictures, std::string
     else if (!home.empty())
         base = std::filesystem::path(home) / "Pictures";
     return base / "Volantis";
+}
+
+std::string PicturesFolderFromUserDirs(std::string_view userDirs, std::string_view home)
+{
+    constexpr std::string_view Name = "XDG_PICTURES_DIR=";
+    std::string folder;
+    while (!userDirs.empty()) {
+        const auto end = userDirs.find('\n');
+        std::string_view line = userDirs.substr(0, end);
+        userDirs = end == std::string_view::npos ? std::string_view() : userDirs.substr(end + 1);
+        line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
+        if (!line.starts_with(Name))
+            continue;
+        line.remove_prefix(Name.size());
+        // The shell's word: quoted or bare, its escapes undone.
+        std::string value;
+        bool quoted = false;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const char c = line[i];
+            if (c == '"') {
+                quoted = !quoted;
+            } else if (c == '\\' && i + 1 < line.size()) {
+                value += line[++i];
+            } else if (!quoted && (c == ' ' || c == '\t' || c == '#' || c == '\r')) {
+                break;
+            } else if (c == '$' && value.empty() && line.substr(i).starts_with("$HOME") &&
+                       (i + 5 == line.size() || line[i + 5] == '/' || line[i + 5] == '"')) {
+                value += home;
+                i += 4;
+            } else {
+                value += c;
+            }
+        }
+        folder = value;
+    }
+    return folder.starts_with('/') ? folder : std::string();
 }
 
 std::string ScreenshotName(const std::tm& time, int earlier)

@@ -14,6 +14,11 @@
 // home folder, else the current folder; the game's own folder "Volantis" inside it.
 std::filesystem::path ScreenshotFolder(std::string_view xdgPictures, std::string_view home);
 
+// The pictures folder a user-dirs.dirs text names (XDG_PICTURES_DIR="$HOME/Pictures", the file
+// xdg-user-dir reads): the last such line, $HOME at its start replaced by home, backslash escapes
+// undone; empty when none is set or it is not an absolute path.
+std::string PicturesFolderFromUserDirs(std::string_view userDirs, std::string_view home);
+
 // "volantis-YYYYMMDD-HHMMSS.png" for the first screenshot of that second, then with "-1", "-2"
 // and so on before ".png" for the ones after it.
 std::string ScreenshotName(const std::tm& time, int earlier);

@@ -4,6 +4,7 @@
 #include "game/CommandLine.h"
 
 #include <charconv>
+#include <cstdio>
 
 namespace {
 constexpr std::string_view Blanks = " \t";
@@ -42,15 +43,27 @@ std::string Quoted(std::string_view value)
     }
     // Appended piece by piece: GCC 12 at -O3 sees a false overlap in "'" + std::string(...).
     std::string quoted(1, '\'');
-    quoted.append(value.substr(0, at));
+    for (std::size_t from = 0; from < at;) {
+        const std::size_t start = from;
+        const char32_t c = NextCodePoint(value, from);
+        if (IsInvisibleCharacter(c)) {
+            char code[16];
+            std::snprintf(code, sizeof code, "<U+%04X>", static_cast<unsigned>(c));
+            quoted.append(code);
+        } else {
+            quoted.append(value.substr(start, from - start));
+        }
+    }
     quoted.append(at >= value.size() ? "'" : "...'");
     return quoted;
 }
 
-std::vector<TSettingLine> ReadSettingLines(std::string_view text,
-                                           std::vector<TSettingsProblem>& problems)
+void ReadSettingLines(std::string_view text, std::vector<TSettingsProblem>& problems,
+                      const std::function<void(const TSettingLine&)>& apply)
 {
-    std::vector<TSettingLine> lines;
+    constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+    if (text.starts_with(ByteOrderMark))
+        text.remove_prefix(ByteOrderMark.size());
     int number = 0;
     while (!text.empty()) {
         const auto end = text.find('\n');
@@ -73,9 +86,8 @@ std::vector<TSettingLine> ReadSettingLines(std::string_view text,
                 {number, "cannot read " + Quoted(content) + ": it is not name = value"});
             continue;
         }
-        lines.push_back({number, name, Trim(content.substr(eq + 1))});
+        apply({number, name, Trim(content.substr(eq + 1))});
     }
-    return lines;
 }
 
 std::optional<int> ReadScaleSetting(const TSettingLine& line,

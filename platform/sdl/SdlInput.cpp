@@ -1,9 +1,13 @@
 #include "platform/sdl/SdlInput.h"
 
+#include "platform/sdl/ControllerMappingIndex.h"
+
 #include <SDL.h>
 
 #include <algorithm>
 #include <climits>
+#include <string_view>
+#include <vector>
 
 namespace {
 int LayoutKeycode(int scancode)
@@ -70,8 +74,29 @@ public:
     TJoystickSubsystem(const TJoystickSubsystem&) = delete;
     TJoystickSubsystem& operator=(const TJoystickSubsystem&) = delete;
 
+    void AddMappings(TControllerMappingIndex index)
+    {
+        for (const std::string_view line : index.General())
+            SDL_GameControllerAddMapping(std::string(line).c_str());
+        mappings_.push_back(std::move(index));
+    }
+
+    // Hands SDL the mappings for the device at this position before it is opened.
+    void ProvideMappings(int device)
+    {
+        if (mappings_.empty())
+            return;
+        char guid[33] = {};
+        SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(device), guid, sizeof guid);
+        for (TControllerMappingIndex& index : mappings_)
+            for (const std::string_view line : index.Take(guid))
+                SDL_GameControllerAddMapping(std::string(line).c_str());
+    }
+
 private:
     TJoystickSubsystem() = default;
+
+    std::vector<TControllerMappingIndex> mappings_;
 };
 
 namespace {
@@ -120,9 +145,10 @@ struct CloseController {
 class TSdlJoystickSlot final : public TJoystickSource {
 public:
     // The subsystem is only kept alive here: it must outlive the handles.
-    TSdlJoystickSlot(std::shared_ptr<void> subsystem, std::shared_ptr<TSdlInput::TPadKeys> pad,
-                     int id)
-        : subsystem_(std::move(subsystem)), pad_(std::move(pad)), id_(id)
+    TSdlJoystickSlot(std::shared_ptr<void> subsystem, std::function<void(int)> beforeOpen,
+                     std::shared_ptr<TSdlInput::TPadKeys> pad, int id)
+        : subsystem_(std::move(subsystem)), beforeOpen_(std::move(beforeOpen)),
+          pad_(std::move(pad)), id_(id)
     {
     }
     ~TSdlJoystickSlot() override { Release(); }
@@ -150,6 +176,7 @@ public:
         Release();
         if (id_ >= SDL_NumJoysticks())
             return false;
+        beforeOpen_(id_);
         if (SDL_IsGameController(id_))
             controller_.reset(SDL_GameControllerOpen(id_));
         // A controller whose mapping SDL cannot apply is still a joystick.
@@ -224,6 +251,7 @@ private:
     }
 
     std::shared_ptr<void> subsystem_;
+    std::function<void(int)> beforeOpen_;
     std::shared_ptr<TSdlInput::TPadKeys> pad_;
     // Declared after the subsystem: closed first. At most one of the two is open.
     std::unique_ptr<SDL_GameController, CloseController> controller_;
@@ -258,26 +286,24 @@ std::unique_ptr<TJoystickSource> TSdlInput::OpenJoystick(int id, bool)
     if (id < 0 || !StartJoysticks())
         return nullptr;
     SDL_GameControllerUpdate();
-    auto slot = std::make_unique<TSdlJoystickSlot>(joysticks_, pad_, id);
+    auto slot = std::make_unique<TSdlJoystickSlot>(
+        joysticks_, [subsystem = joysticks_](int device) { subsystem->ProvideMappings(device); },
+        pad_, id);
     slot->Acquire(); // a device attached now is open from the start
     return slot;
 }
 
-int TSdlInput::AddControllerMappings(std::span<const std::uint8_t> text, std::string& error)
+int TSdlInput::AddControllerMappings(std::span<const std::uint8_t> text, std::string& error,
+                                     const std::function<bool()>& shouldStop)
 {
     if (!StartJoysticks()) {
         error = SDL_GetError();
         return -1;
     }
-    if (text.empty())
-        return 0;
-    if (text.size() > static_cast<std::size_t>(INT_MAX)) {
-        error = "too large";
-        return -1;
-    }
-    SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
-    const int added = rw ? SDL_GameControllerAddMappingsFromRW(rw, 1) : -1;
-    if (added < 0)
-        error = SDL_GetError();
-    return added;
+    TControllerMappingIndex index(
+        std::string(reinterpret_cast<const char*>(text.data()), text.size()), SDL_GetPlatform(),
+        shouldStop);
+    const auto count = static_cast<int>(std::min<std::size_t>(index.Count(), INT_MAX));
+    joysticks_->AddMappings(std::move(index));
+    return count;
 }

@@ -32,8 +32,12 @@ public:
     std::unique_ptr<TJoystickSource> OpenJoystick(int id, bool direct) override;
 
     // Adds controller mappings, lines in SDL's mapping format; lines for other systems are
-    // skipped. Returns how many were added, or -1 with SDL's reason in error.
-    int AddControllerMappings(std::span<const std::uint8_t> text, std::string& error);
+    // skipped. SDL learns a device's mappings when the device is opened (see
+    // TControllerMappingIndex), so a file of any size costs the start one pass. Returns how many
+    // there are for this system, or -1 with SDL's reason in error. shouldStop (a quit signal)
+    // ends the reading early, with the mappings read so far.
+    int AddControllerMappings(std::span<const std::uint8_t> text, std::string& error,
+                              const std::function<bool()>& shouldStop = {});
 
     // A trigger counts as pressed beyond half its travel.
     static constexpr int TriggerPressed = 16383;

@@ -1,5 +1,7 @@
 #include "platform/sdl/SdlKeyMap.h"
 
+#include "core/Utf8.h"
+
 #include <SDL.h>
 
 #include <array>
@@ -110,9 +112,24 @@ std::uint8_t VirtualKeyFromScancode(int scancode)
     return kTable[static_cast<std::size_t>(scancode)];
 }
 
+namespace {
+// SDL takes any single character for the key of that character. Keyboard layouts put only
+// visible characters of the basic plane on keys: an emoji, a private-use or invisible character
+// names none.
+bool NoKeyHasIt(std::string_view name)
+{
+    std::size_t at = 0;
+    const char32_t c = NextCodePoint(name, at);
+    if (at != name.size())
+        return false; // more than one character: SDL's own names decide
+    return c > 0xFFFF || IsInvisibleCharacter(c) || (c >= 0xE000 && c <= 0xF8FF) ||
+           (c >= 0xFDD0 && c <= 0xFDEF) || c >= 0xFFFD;
+}
+} // namespace
+
 std::int32_t KeyFromName(std::string_view name)
 {
-    if (name.empty() || name.find('\0') != std::string_view::npos)
+    if (name.empty() || name.find('\0') != std::string_view::npos || NoKeyHasIt(name))
         return 0;
     return SDL_GetKeyFromName(std::string(name).c_str());
 }

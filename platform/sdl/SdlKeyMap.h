@@ -15,5 +15,6 @@ std::uint8_t VirtualKeyFromScancode(int scancode);
 std::uint8_t VirtualKeyFromKey(int scancode, int keycode);
 
 // The keycode SDL gives the key of that name ("Left", "Keypad 4", "Z", "PageDown", "-"; case
-// does not matter), 0 for a name SDL does not know.
+// does not matter), 0 for a name SDL does not know and for a single character no keyboard has
+// (an emoji, an invisible character).
 std::int32_t KeyFromName(std::string_view name);

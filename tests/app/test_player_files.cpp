@@ -343,6 +343,38 @@ TEST_F(PlayerFiles, LoadingTellsEachProblemAndGoesOn)
     }
 }
 
+// Half a million bad lines fill no terminal: the first few are told, the rest counted.
+TEST_F(PlayerFiles, ManyProblemsAreCounted)
+{
+    const TEnvironment env = HomeEnv();
+    const std::string conf = Path("config/volantis/volantis.conf");
+    const auto told = [&](std::size_t bad) {
+        std::string text;
+        for (std::size_t i = 0; i < bad; ++i)
+            text += "x\n";
+        Put("config/volantis/volantis.conf", text + "scale = 2\n");
+        std::ostringstream messages;
+        EXPECT_EQ(LoadPlayerFiles("", env, KeyFromName, messages).Settings.Scale, 2) << bad;
+        std::vector<std::string> lines;
+        std::istringstream in(messages.str());
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    };
+    const std::string first = "volantis: " + conf + ":1: cannot read 'x': it is not name = value";
+    std::vector<std::string> lines = told(MaxToldProblems);
+    ASSERT_EQ(lines.size(), MaxToldProblems);
+    EXPECT_EQ(lines.front(), first);
+    EXPECT_EQ(lines.back(), "volantis: " + conf + ":10: cannot read 'x': it is not name = value");
+    lines = told(MaxToldProblems + 1);
+    ASSERT_EQ(lines.size(), MaxToldProblems + 1);
+    EXPECT_EQ(lines.back(), "volantis: " + conf + ": 1 more problem not told");
+    lines = told(500000);
+    ASSERT_EQ(lines.size(), MaxToldProblems + 1);
+    EXPECT_EQ(lines.front(), first);
+    EXPECT_EQ(lines.back(), "volantis: " + conf + ": 499990 more problems not told");
+}
+
 TEST_F(PlayerFiles, TheWindowIsRememberedAndTheSettingsFileNeverWritten)
 {
     const TEnvironment env = HomeEnv();

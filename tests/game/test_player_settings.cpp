@@ -11,6 +11,12 @@
 #include <string>
 #include <vector>
 
+// Failures show the problems as text.
+void PrintTo(const TSettingsProblem& p, std::ostream* os)
+{
+    *os << p.Line << ": " << p.Text;
+}
+
 namespace {
 std::vector<TBoundKey> Names(std::initializer_list<const char*> names, bool alt = false)
 {
@@ -155,6 +161,10 @@ TEST(PlayerSettings, BadLinesAreToldAndIgnored)
          "cannot read the line: it holds control characters"},
         {std::string("fire = \0", 8), "cannot read the line: it holds control characters"},
         {"fire = \x7f", "cannot read the line: it holds control characters"},
+        {"fire = \xF0\x9F\x98\x80", "unknown key name '\xF0\x9F\x98\x80' for fire"},
+        {"fire = \xE2\x80\x8B", "unknown key name '<U+200B>' for fire"},
+        {"fire = Space, \xC2\xA0", "unknown key name '<U+00A0>' for fire"},
+        {"fi\xE2\x80\x8Cre = Space", "unknown setting 'fi<U+200C>re'"},
     };
     for (const Case& c : cases) {
         // The bad line between two good ones, which both apply.
@@ -172,6 +182,63 @@ TEST(PlayerSettings, BadLinesAreToldAndIgnored)
         std::string_view("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), KeyFromName, problems);
     EXPECT_EQ(problems.size(), 3u);
     EXPECT_EQ(KeysOf(s, TKeyAction::Fire), Names({"Space", "Z"}));
+}
+
+// Notepad's byte-order mark, names that look like keys and are none, problems in line order.
+TEST(PlayerSettings, FilesFromOtherEditors)
+{
+    const std::string text = "\xEF\xBB\xBFscale = 2\r\n"
+                             "toggle-fullscreen = \xF0\x9F\x98\x80\r\n"
+                             "fire = \xE2\x80\x8B\r\n"
+                             "\xFF\r\n"
+                             "fit = zoom\r\n"
+                             "quit = Alt+\xE2\x81\xA0\r\n";
+    std::vector<TSettingsProblem> problems;
+    const TPlayerSettings s = ReadPlayerSettings(text, KeyFromName, problems);
+    EXPECT_EQ(problems, (std::vector<TSettingsProblem>{
+                            {2, "unknown key name '\xF0\x9F\x98\x80' for toggle-fullscreen"},
+                            {3, "unknown key name '<U+200B>' for fire"},
+                            {4, "cannot read the line: it is not UTF-8 text"},
+                            {5, "fit must be integer, aspect or stretch, not 'zoom'"},
+                            {6, "unknown key name '<U+2060>' for quit"},
+                        }));
+    EXPECT_EQ(s.Scale, 2);
+    const TPlayerSettings usual = DefaultPlayerSettings(KeyFromName);
+    for (const TKeyAction a : {TKeyAction::ToggleFullscreen, TKeyAction::Fire, TKeyAction::Quit})
+        EXPECT_EQ(KeysOf(s, a), KeysOf(usual, a)) << ActionSettingName(a);
+
+    problems.clear();
+    EXPECT_EQ(ReadRememberedState("\xEF\xBB\xBFscale = 3\nfullscreen = yes\n", problems),
+              (TRememberedState{3, true}));
+    EXPECT_TRUE(problems.empty());
+}
+
+// Every key once, in the order first named, however many: a megabyte of a file holds over a
+// hundred thousand names.
+TEST(PlayerSettings, KeysNamedTwiceCountOnce)
+{
+    std::string fire = "fire = ", quit = "quit = ";
+    std::vector<TBoundKey> firstOfEach, withAlt;
+    for (const int round : {0, 1})
+        for (char32_t c = 0x4E00; c < 0x9FA0; ++c) { // CJK ideographs: 20,896 keys
+            const char name[] = {static_cast<char>(0xE0 | (c >> 12)),
+                                 static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                                 static_cast<char>(0x80 | (c & 0x3F)), ','};
+            fire.append(name, 4);
+            quit.append(round ? "Alt+" : "").append(name, 4);
+            if (round == 0)
+                firstOfEach.push_back({static_cast<std::int32_t>(c), false});
+            withAlt.push_back({static_cast<std::int32_t>(c), round == 1});
+        }
+    fire += "Z, \xE4\xB8\x80"; // Z, and U+4E00 once more
+    quit += "Escape";
+    firstOfEach.push_back({'z', false});
+    withAlt.push_back({KeyFromName("Escape"), false});
+    std::vector<TSettingsProblem> problems;
+    const TPlayerSettings s = ReadPlayerSettings(fire + "\n" + quit + "\n", KeyFromName, problems);
+    EXPECT_TRUE(problems.empty());
+    EXPECT_EQ(KeysOf(s, TKeyAction::Fire), firstOfEach);
+    EXPECT_EQ(KeysOf(s, TKeyAction::Quit), withAlt); // with Alt and without: two keys
 }
 
 TEST(RememberedState, ReadsWhatItWrites)

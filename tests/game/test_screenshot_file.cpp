@@ -2,15 +2,21 @@
 // the current folder says; one name per second and "-N" after it; no file is ever overwritten,
 // nor one left cut short.
 #include "game/ScreenshotFile.h"
+#include "game/ScreenshotWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/resource.h>
@@ -69,6 +75,31 @@ TEST(ScreenshotFile, TheFolderForPictures)
         SCOPED_TRACE(std::string(c.Xdg) + " | " + c.Home);
         EXPECT_EQ(ScreenshotFolder(c.Xdg, c.Home), fs::path(c.Expected));
     }
+}
+
+// The file xdg-user-dir reads, read as its shell reads it.
+TEST(ScreenshotFile, ThePicturesFolderFromUserDirs)
+{
+    struct Case {
+        std::string Text, Expected;
+    };
+    const Case cases[] = {
+        {"XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "/home/ann/Bilder"},
+        {"# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\r\n"
+         "  XDG_PICTURES_DIR=\"$HOME/My Pictures\"\r\nXDG_MUSIC_DIR=\"$HOME/Music\"\r\n",
+         "/home/ann/My Pictures"},
+        {"XDG_PICTURES_DIR=\"/srv/pics\"\nXDG_PICTURES_DIR=\"/srv/later\"", "/srv/later"},
+        {"XDG_PICTURES_DIR=/srv/bare # a comment\n", "/srv/bare"},
+        {"XDG_PICTURES_DIR=\"$HOME/a \\\"quoted\\\" \\$HOME\"\n", "/home/ann/a \"quoted\" $HOME"},
+        {"XDG_PICTURES_DIR=\"$HOME\"\n", "/home/ann"}, // no pictures folder: the home
+        {"XDG_PICTURES_DIR=\"$HOMES/x\"\n", ""},
+        {"XDG_PICTURES_DIR=\"Pictures\"\n", ""}, // not absolute
+        {"#XDG_PICTURES_DIR=\"/srv/pics\"\n", ""},
+        {"XDG_DOCUMENTS_DIR=\"/srv/docs\"\n", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PicturesFolderFromUserDirs(c.Text, "/home/ann"), c.Expected) << c.Text;
 }
 
 TEST(ScreenshotFile, NamesCarryTheLocalTimeAndACountAfterTheFirst)
@@ -134,4 +165,67 @@ TEST_F(ScreenshotFolderTest, AWriteTheDiskRefusesIsToldAndLeavesNoCutFile)
     EXPECT_EQ(error,
               "cannot write a screenshot in " + folder.string() + ": " + std::strerror(EFBIG));
     EXPECT_TRUE(fs::is_empty(folder)) << "a cut picture was left behind";
+}
+
+// The game's thread only copies the frame: the encoding and the file are the writer's thread's,
+// later, from its own copy; every shot taken is written before the writer goes, and one that
+// cannot be written is told.
+TEST_F(ScreenshotFolderTest, ShotsAreWrittenOffTheGameThreadAndAllBeforeTheWriterGoes)
+{
+    // 3 x 2 pixels, 32-bit, rows 16 bytes apart.
+    std::vector<std::uint8_t> memory(32, 0xEE);
+    TPixelView frame;
+    frame.Bits = memory.data();
+    frame.Pitch = 16;
+    frame.Width = 3;
+    frame.Height = 2;
+    const std::uint32_t pixels[] = {0x00FF0000, 0x0000FF00, 0x000000FF,
+                                    0x00102030, 0x00405060, 0x00708090};
+    for (int i = 0; i < 6; ++i)
+        std::memcpy(frame.Row(i / 3) + 4 * (i % 3), &pixels[i], 4);
+    const std::string rgb("\xFF\0\0\0\xFF\0\0\0\xFF\x10\x20\x30\x40\x50\x60\x70\x80\x90", 18);
+
+    std::promise<void> gate;
+    const std::shared_future<void> open = gate.get_future().share();
+    std::atomic<int> encoded = 0;
+    std::atomic<bool> onGameThread = false;
+    const auto gameThread = std::this_thread::get_id();
+    const auto encode = [&](int w, int h, std::span<const std::uint8_t> bytes) {
+        open.wait_for(std::chrono::seconds(30));
+        onGameThread = onGameThread || std::this_thread::get_id() == gameThread;
+        ++encoded;
+        // The fake file: width, height, the triples.
+        std::vector<std::uint8_t> file(bytes.size() + 2);
+        file[0] = static_cast<std::uint8_t>(w);
+        file[1] = static_cast<std::uint8_t>(h);
+        std::copy(bytes.begin(), bytes.end(), file.begin() + 2);
+        return file;
+    };
+    std::ostringstream out, errors, refusedOut, refused;
+    const fs::path folder = Root / "Volantis";
+    std::ofstream(Root / "plain") << "a file, not a folder";
+    {
+        TScreenshotWriter writer(folder, encode, out, errors);
+        TScreenshotWriter refusing(Root / "plain" / "Volantis", encode, refusedOut, refused);
+        const std::tm t = Time(2026, 3, 7, 9, 5, 2);
+        writer.Take(frame, t);
+        writer.Take(frame, t);
+        refusing.Take(frame, t);
+        EXPECT_EQ(encoded, 0) << "encoded before Take returned";
+        std::fill(memory.begin(), memory.end(), 0); // the next frame drawn over it
+        gate.set_value();
+    }
+    EXPECT_EQ(encoded, 3);
+    EXPECT_FALSE(onGameThread);
+    EXPECT_EQ(out.str(), (folder / "volantis-20260307-090502.png").string() + "\n" +
+                             (folder / "volantis-20260307-090502-1.png").string() + "\n");
+    EXPECT_EQ(errors.str(), "");
+    for (const char* name : {"volantis-20260307-090502.png", "volantis-20260307-090502-1.png"})
+        EXPECT_EQ(Contents(folder / name), std::string("\x03\x02", 2) + rgb) << name;
+    EXPECT_EQ(refusedOut.str(), "");
+    EXPECT_EQ(refused.str().rfind("volantis: cannot write a screenshot in " +
+                                      (Root / "plain" / "Volantis").string() + ": ",
+                                  0),
+              0u)
+        << refused.str();
 }

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -206,14 +207,14 @@ TEST(SdlController, FlightStickRawWithoutAMappingAndMappedWithOne)
                   {reinterpret_cast<const std::uint8_t*>(mappings.data()), mappings.size()}, error),
               1)
         << error;
-    ASSERT_TRUE(SDL_IsGameController(0));
     auto source = input.OpenJoystick(0, true);
-    stick.Axis(0, 5);       // now its lefty
-    stick.Axis(1, -25000);  // its leftx
-    stick.Axis(2, 32767);   // its right trigger
-    stick.Button(0, true);  // not mapped
-    stick.Button(2, true);  // its south button
-    stick.Button(3, false); // its left shoulder
+    ASSERT_TRUE(SDL_IsGameController(0)); // SDL learns the mapping as the device opens
+    stick.Axis(0, 5);                     // now its lefty
+    stick.Axis(1, -25000);                // its leftx
+    stick.Axis(2, 32767);                 // its right trigger
+    stick.Button(0, true);                // not mapped
+    stick.Button(2, true);                // its south button
+    stick.Button(3, false);               // its left shoulder
     stick.Hat(0, SDL_HAT_CENTERED);
     TRead r = ReadBoth(*source, *keyboard);
     ASSERT_EQ(r.Result, TSourceRead::Ok);
@@ -235,6 +236,39 @@ TEST(SdlController, FlightStickRawWithoutAMappingAndMappedWithOne)
                   {reinterpret_cast<const std::uint8_t*>(none.data()), none.size()}, error),
               0);
     EXPECT_EQ(input.AddControllerMappings({}, error), 0);
+}
+
+// A mappings file of twenty thousand devices: SDL, which searches its list of mappings on every
+// addition, is handed only the one for the device attached, as it is opened.
+TEST(SdlController, ABigMappingsFileGivesSdlOnlyTheMappingOfTheDevice)
+{
+    TControllerSubsystem sdl;
+    TVirtualPad stick(SDL_JOYSTICK_TYPE_FLIGHT_STICK, 3, 4, 1);
+    char guid[33];
+    SDL_JoystickGetGUIDString(stick.Guid(), guid, sizeof guid);
+    std::string mappings;
+    for (int d = 0; d < 20000; ++d) {
+        char other[33];
+        std::snprintf(other, sizeof other, "05000000%08x0000abcd00000000", d);
+        mappings += std::string(other) + ",Pad " + std::to_string(d) + ",a:b0,platform:Linux,\n";
+    }
+    mappings += std::string(guid) + ",Test Flight Stick,a:b2,leftx:a1,platform:Linux,\n";
+    TSdlInput input(GameKeys());
+    const int before = SDL_GameControllerNumMappings();
+    std::string error;
+    EXPECT_EQ(input.AddControllerMappings(
+                  {reinterpret_cast<const std::uint8_t*>(mappings.data()), mappings.size()}, error),
+              20001)
+        << error;
+    auto source = input.OpenJoystick(0, true);
+    auto keyboard = input.OpenKeyboard(true);
+    EXPECT_EQ(SDL_GameControllerNumMappings(), before + 1);
+    stick.Axis(1, -25000);
+    stick.Button(2, true);
+    const TRead r = ReadBoth(*source, *keyboard);
+    ASSERT_EQ(r.Result, TSourceRead::Ok);
+    EXPECT_EQ(r.Reading.X, -25000);
+    EXPECT_EQ(r.Reading.Buttons, 1u);
 }
 
 TEST(SdlController, PluggedInLaterPulledWhileHeldAndTheNextTakesOver)

@@ -55,3 +55,27 @@ TEST(SdlKeyMap, KeyboardStateFollowsTheLayout)
     EXPECT_EQ(flags['Y'], 0);
     EXPECT_EQ(flags[0x25], 0x80);
 }
+
+TEST(SdlKeyMap, KeyNamesNameKeysAKeyboardCanHave)
+{
+    struct Case {
+        const char* Name;
+        std::int32_t Key;
+    };
+    const Case cases[] = {
+        {"Left", SDLK_LEFT},      {"keypad 4", SDLK_KP_4}, {"Z", 'z'},
+        {"\xC3\xA9", 0xE9},       // é, on French keys
+        {"\xD0\xB6", 0x436},      // Cyrillic zhe
+        {"\xE2\x82\xAC", 0x20AC}, // the euro sign
+        {"Nothing", 0},           // a name SDL does not know
+        {"\xF0\x9F\x98\x80", 0},  // an emoji
+        {"\xE2\x80\x8B", 0},      // a zero-width space
+        {"\xC2\xA0", 0},          // a no-break space
+        {"\xEF\xBB\xBF", 0},      // a byte-order mark
+        {"\xEE\x80\x80", 0},      // private use
+        {"\xEF\xBF\xBD", 0},      // the replacement character
+        {"\xF3\xA0\x80\x81", 0},  // a tag
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(KeyFromName(c.Name), c.Key) << c.Name;
+}
