@@ -93,8 +93,10 @@ wid=$(game_window) || fail "no window"
 focus "$wid"
 sleep 0.3
 xdotool key F12
-sleep 0.3
-grep -q "^volantis: cannot write a screenshot in $work/plain/pictures/Volantis" "$work/err.txt" ||
+# Told by the writer's thread once the shot is encoded: a while in a sanitizer build.
+told() { grep -q "^volantis: cannot write a screenshot in $work/plain/pictures/Volantis" "$work/err.txt"; }
+for _ in $(seq 100); do told && break; sleep 0.1; done
+told ||
   fail "no message for the folder that cannot be made: $(cat "$work/err.txt")"
 [ ! -s "$work/out.txt" ] || fail "a path was printed: $(cat "$work/out.txt")"
 [ "$(motion "$wid")" = moving ] || fail "the game stopped after the failed screenshot"

@@ -112,7 +112,8 @@ struct TGameRig {
 struct TLoopRig : TGameRig {
     int Ticks = 0;
 
-    explicit TLoopRig(bool withSound = false) : TGameRig(withSound)
+    explicit TLoopRig(bool withSound = false, TInputBackend* inputBackend = nullptr)
+        : TGameRig(withSound, TForm1Data::Embedded(), inputBackend)
     {
         Start();
         form->DXTimer->AfterTimer = [this] { ++Ticks; };

@@ -6,21 +6,26 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
 using namespace gamerig;
 
 namespace {
 // The game on a playback of `script` over the rig's own input, which stands for the player's.
 struct TPlaybackRig {
-    explicit TPlaybackRig(std::string_view script, bool goOn)
+    // playerJoysticks: how many joysticks the player has when the game starts.
+    explicit TPlaybackRig(std::string_view script, bool goOn, int playerJoysticks = 1)
         : playback(TInputScript::Parse(script), headless.Input, goOn)
     {
+        headless.Input.SetJoystickCount(playerJoysticks);
         TPlatform platform = headless.Platform();
         platform.Input = &playback.Input();
         application = std::make_unique<TApplication>(platform);
         form = std::make_unique<TForm1>(*application);
         form->DXTimer->AfterTimer = [this] {
             ++Ticks;
+            Angles.push_back(form->Player->Angle);
+            FireDelays.push_back(form->Player->FireDelay);
             playback.AfterTick(*form, Ticks);
         };
         playback.Start(*form);
@@ -40,6 +45,8 @@ struct TPlaybackRig {
     std::unique_ptr<TApplication> application;
     std::unique_ptr<TForm1> form;
     std::int64_t Ticks = 0;
+    // The aircraft after each tick, from tick 1 on.
+    std::vector<std::int32_t> Angles, FireDelays;
 };
 } // namespace
 
@@ -109,4 +116,60 @@ TEST(FlightPlayback, AnEmptyRecordingEndsTheGameBeforeItsFirstTick)
     rig.Run(3);
     EXPECT_TRUE(rig.application->Terminated());
     EXPECT_EQ(rig.Ticks, 0);
+}
+
+// The flight ends turning and firing, and the player who takes over has no joystick: from the
+// first tick of the player's own the aircraft flies straight and the gun is silent.
+TEST(FlightPlayback, WithGoOnAPlayerWithoutAJoystickLetsGoOfTheScriptsStickAndFire)
+{
+    struct Case {
+        const char* What;
+        int JoysticksAtStart, JoysticksAtHandOver;
+    };
+    const Case cases[] = {
+        {"no joystick at all", 0, 0},
+        {"the joystick pulled during the flight", 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        TPlaybackRig rig("1-5 stick -32768 0\n1-5 button 1\n", true, c.JoysticksAtStart);
+        rig.Run(4);
+        rig.headless.Input.SetJoystickCount(c.JoysticksAtHandOver);
+        rig.Run(5);
+        ASSERT_EQ(rig.Ticks, 5);
+        EXPECT_EQ(rig.Angles[4], 256 - 4) << "five played ticks of the left turn";
+        EXPECT_EQ(rig.FireDelays[0], 10) << "the played fire";
+
+        rig.Run(40);
+        ASSERT_FALSE(rig.application->Terminated());
+        ASSERT_EQ(rig.Ticks, 40);
+        const TJoystick& joystick = *rig.form->DXInput->Joystick;
+        EXPECT_EQ(joystick.AxisX, 0);
+        EXPECT_EQ(joystick.Buttons[0], 0);
+        EXPECT_TRUE(rig.form->DXInput->States.Empty());
+        for (std::size_t tick = 6; tick <= 40; ++tick) {
+            EXPECT_EQ(rig.Angles[tick - 1], rig.Angles[4]) << "turned at tick " << tick;
+            EXPECT_LE(rig.FireDelays[tick - 1], rig.FireDelays[tick - 2])
+                << "fired at tick " << tick;
+        }
+    }
+}
+
+// The same at the input itself: once handed over, a joystick the player does not have reads as
+// pulled, whatever the script holds at the tick set last.
+TEST(FlightPlayback, AHandedOverJoystickThePlayerDoesNotHaveReadsAsPulled)
+{
+    THeadlessInput player;
+    player.SetJoystickCount(0);
+    TPlaybackInput input(TInputScript::Parse("1-5 stick -32768 0\n1-5 button 1\n"), player);
+    const auto stick = input.OpenJoystick(0, true);
+    ASSERT_NE(stick, nullptr);
+    input.HoldTick(5);
+    TJoystickReading reading;
+    ASSERT_EQ(stick->Read(reading), TSourceRead::Ok);
+    ASSERT_EQ(reading.Buttons, 1u);
+    input.HandOver();
+    EXPECT_EQ(stick->Read(reading = {}), TSourceRead::Lost);
+    EXPECT_FALSE(stick->Acquire());
+    EXPECT_EQ(stick->Read(reading = {}), TSourceRead::Lost);
 }

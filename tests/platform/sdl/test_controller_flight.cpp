@@ -6,7 +6,9 @@
 #include "game/GameRig.h"
 #include "game/InputRecording.h"
 #include "game/InputScript.h"
+#include "game/Pause.h"
 #include "game/PlayerSettings.h"
+#include "game/ProgramKeys.h"
 #include "game/Trace.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlKeyMap.h"
@@ -209,4 +211,78 @@ TEST(ControllerFlight, PluggedPulledAndReplaced)
     // The recording holds the speed buttons as the speed keys.
     EXPECT_NE(recorded.str().find("31-40 107\n"), std::string::npos) << recorded.str();
     EXPECT_NE(recorded.str().find("56-60 109\n"), std::string::npos) << recorded.str();
+}
+
+// A controller pulled while the ticks stand still, paused by the player or with the window in the
+// background, turning, firing and raising the speed: when the ticks go on, nothing of it is held,
+// and a controller plugged in meanwhile flies from the first tick.
+TEST(ControllerFlight, PulledWhilePausedOrInTheBackground)
+{
+    enum class Stop { Paused, Background };
+    for (const Stop stop : {Stop::Paused, Stop::Background})
+        for (const bool another : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (stop == Stop::Paused ? "paused" : "background")
+                                            << (another ? ", another plugged in" : ""));
+            TControllerSubsystem sdl;
+            TSdlInput sdlInput(TSdlKeyBindings(DefaultPlayerSettings(KeyFromName).Keys));
+            TLoopRig rig(false, &sdlInput);
+            TPause pause(*rig.form);
+            AddProgramKeys(*rig.form, pause, [] {});
+            struct TAfter {
+                std::int32_t Angle, FireDelay;
+                bool SpeedUp;
+            };
+            std::vector<TAfter> after;
+            rig.form->DXTimer->AfterTimer = [&] {
+                ++rig.Ticks;
+                after.push_back({rig.Player().Angle, rig.Player().FireDelay,
+                                 rig.form->DXInput->Keyboard->KeyPressed(VkAdd)});
+            };
+            auto first = std::make_unique<TVirtualPad>();
+            first->Release();
+            first->Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+            first->Button(SDL_CONTROLLER_BUTTON_A, true);
+            first->Axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+            for (int i = 0; i < 3; ++i)
+                rig.IdleAfter(5);
+            ASSERT_EQ(rig.Ticks, 3);
+            ASSERT_EQ(after[2].Angle, 256 - 2);
+            ASSERT_EQ(after[0].FireDelay, 10);
+            ASSERT_TRUE(after[2].SpeedUp);
+
+            if (stop == Stop::Paused) {
+                rig.Send(TWindowEvent::Kind::KeyDown, VkP);
+            } else {
+                rig.window.SetForeground(false);
+                rig.Send(TWindowEvent::Kind::Deactivate);
+            }
+            rig.IdleAfter(50);
+            first->Pull();
+            std::unique_ptr<TVirtualPad> second;
+            if (another) {
+                second = std::make_unique<TVirtualPad>();
+                second->Release();
+                second->Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+            }
+            rig.IdleAfter(50);
+            ASSERT_EQ(rig.Ticks, 3) << "ticks while stopped";
+            if (stop == Stop::Paused) {
+                rig.Send(TWindowEvent::Kind::KeyDown, VkP);
+            } else {
+                rig.window.SetForeground(true);
+                rig.Send(TWindowEvent::Kind::Activate);
+            }
+            rig.IdleAfter(0);
+            for (int i = 0; i < 30; ++i)
+                rig.IdleAfter(5);
+            ASSERT_EQ(rig.Ticks, 33);
+            for (std::size_t tick = 4; tick <= 33; ++tick) {
+                const TAfter& now = after[tick - 1];
+                const TAfter& before = after[tick - 2];
+                EXPECT_EQ(now.Angle, another ? (before.Angle + 1) % 257 : before.Angle)
+                    << "tick " << tick;
+                EXPECT_LE(now.FireDelay, before.FireDelay) << "a shot at tick " << tick;
+                EXPECT_FALSE(now.SpeedUp) << "tick " << tick;
+            }
+        }
 }

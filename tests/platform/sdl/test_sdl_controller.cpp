@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -354,4 +356,144 @@ TEST(SdlController, MappingFromTheEnvironment)
         EXPECT_EQ(r.Reading.Buttons, 1u);
     }
     unsetenv("SDL_GAMECONTROLLERCONFIG");
+}
+
+namespace {
+// SDL cannot be told to refuse a device it lists as a controller, so the refusal is staged: the
+// allocation of the controller's axis table (only SDL_GameControllerOpen asks for axes times a
+// pointer) fails once, after SDL found the mapping and before the controller exists.
+class TControllerOpenRefused {
+public:
+    explicit TControllerOpenRefused(int axes)
+    {
+        SDL_GetMemoryFunctions(&malloc_, &calloc_, &realloc_, &free_);
+        axes_ = static_cast<std::size_t>(axes);
+        armed_ = true;
+        struck_ = false;
+        EXPECT_EQ(SDL_SetMemoryFunctions(malloc_, Calloc, realloc_, free_), 0) << SDL_GetError();
+    }
+    ~TControllerOpenRefused() { SDL_SetMemoryFunctions(malloc_, calloc_, realloc_, free_); }
+    TControllerOpenRefused(const TControllerOpenRefused&) = delete;
+    TControllerOpenRefused& operator=(const TControllerOpenRefused&) = delete;
+
+    static bool Struck() { return struck_; }
+
+private:
+    static void* SDLCALL Calloc(std::size_t count, std::size_t size)
+    {
+        if (armed_ && count == axes_ && size == sizeof(void*)) {
+            armed_ = false;
+            struck_ = true;
+            return nullptr;
+        }
+        return calloc_(count, size);
+    }
+
+    static inline SDL_malloc_func malloc_ = nullptr;
+    static inline SDL_calloc_func calloc_ = nullptr;
+    static inline SDL_realloc_func realloc_ = nullptr;
+    static inline SDL_free_func free_ = nullptr;
+    static inline std::atomic<std::size_t> axes_ = 0;
+    static inline std::atomic<bool> armed_ = false, struck_ = false;
+};
+} // namespace
+
+TEST(SdlController, ADeviceListedAsAControllerThatCannotOpenAsOneIsReadAsAJoystick)
+{
+    TControllerSubsystem sdl;
+    TVirtualPad pad;
+    ASSERT_TRUE(SDL_IsGameController(0));
+    pad.Release();
+    pad.Axis(SDL_CONTROLLER_AXIS_LEFTX, -20000);
+    pad.Axis(SDL_CONTROLLER_AXIS_LEFTY, 700);
+    pad.Button(SDL_CONTROLLER_BUTTON_A, true);
+    pad.Button(SDL_CONTROLLER_BUTTON_B, true);
+    TSdlInput input(GameKeys());
+    std::unique_ptr<TJoystickSource> stick;
+    {
+        TControllerOpenRefused refused(SDL_CONTROLLER_AXIS_MAX);
+        stick = input.OpenJoystick(0, true);
+        ASSERT_TRUE(refused.Struck()) << "SDL was never asked to open the device as a controller";
+    }
+    ASSERT_NE(stick, nullptr);
+    auto keyboard = input.OpenKeyboard(true);
+    // Read raw: its first axes are the stick, and every button counts, B (raw button 2) too,
+    // which the controller layout leaves out.
+    const TRead r = ReadBoth(*stick, *keyboard);
+    ASSERT_EQ(r.Result, TSourceRead::Ok);
+    EXPECT_EQ(r.Reading.X, -20000);
+    EXPECT_EQ(r.Reading.Y, 700);
+    EXPECT_EQ(r.Reading.Buttons, 0b11u);
+    EXPECT_TRUE(r.Keys.empty());
+}
+
+// A joystick without a mapping, pulled out while it turns and fires: from the next read on
+// nothing is held, and the next unmapped one plugged in takes over.
+TEST(SdlController, AnUnmappedJoystickPulledWhileFiring)
+{
+    TControllerSubsystem sdl;
+    auto first = std::make_unique<TVirtualPad>(SDL_JOYSTICK_TYPE_FLIGHT_STICK, 3, 4, 1);
+    ASSERT_FALSE(SDL_IsGameController(0));
+    TSdlInput input(GameKeys());
+    auto stick = input.OpenJoystick(0, true);
+    auto keyboard = input.OpenKeyboard(true);
+    first->Axis(0, JoystickAxisMax);
+    first->Button(0, true);
+    first->Hat(0, SDL_HAT_UP);
+    TRead r = ReadBoth(*stick, *keyboard);
+    ASSERT_EQ(r.Result, TSourceRead::Ok);
+    ASSERT_EQ(r.Reading.X, JoystickAxisMax);
+    ASSERT_EQ(r.Reading.Buttons, 1u);
+
+    first->Pull();
+    for (int read = 0; read < 3; ++read) {
+        TJoystickReading reading;
+        EXPECT_EQ(stick->Read(reading), TSourceRead::Lost) << "read " << read;
+        EXPECT_FALSE(stick->Acquire()) << "read " << read;
+    }
+
+    TVirtualPad second(SDL_JOYSTICK_TYPE_FLIGHT_STICK, 2, 2, 0);
+    second.Axis(1, JoystickAxisMin);
+    second.Button(1, true);
+    r = ReadBoth(*stick, *keyboard);
+    ASSERT_EQ(r.Result, TSourceRead::Ok);
+    EXPECT_EQ(r.Reading.X, 0);
+    EXPECT_EQ(r.Reading.Y, JoystickAxisMin);
+    EXPECT_EQ(r.Reading.POV, 0xFFFFFFFFu) << "the first one's hat";
+    EXPECT_EQ(r.Reading.Buttons, 0b10u);
+}
+
+// Devices with nothing to read (no axes, no buttons, no hat), with and without a mapping: they
+// read as a centred stick with nothing pressed, and the keyboard flies as before.
+TEST(SdlController, ADeviceWithoutAxesOrButtons)
+{
+    for (const SDL_JoystickType type :
+         {SDL_JOYSTICK_TYPE_FLIGHT_STICK, SDL_JOYSTICK_TYPE_GAMECONTROLLER}) {
+        SCOPED_TRACE(type);
+        TControllerSubsystem sdl;
+        auto empty = std::make_unique<TVirtualPad>(type, 0, 0, 0);
+        ASSERT_EQ(SDL_IsGameController(0), type == SDL_JOYSTICK_TYPE_GAMECONTROLLER);
+        TSdlInput input(GameKeys());
+        auto stick = input.OpenJoystick(0, true);
+        auto keyboard = input.OpenKeyboard(true);
+        ASSERT_NE(stick, nullptr);
+        for (int read = 0; read < 2; ++read) {
+            const TRead r = ReadBoth(*stick, *keyboard);
+            ASSERT_EQ(r.Result, TSourceRead::Ok) << SDL_GetError();
+            EXPECT_EQ(r.Reading.X, 0);
+            EXPECT_EQ(r.Reading.Y, 0);
+            EXPECT_EQ(r.Reading.Z, 0);
+            EXPECT_EQ(r.Reading.POV, 0xFFFFFFFFu);
+            EXPECT_EQ(r.Reading.Buttons, 0u);
+            EXPECT_TRUE(r.Keys.empty());
+        }
+        // It holds its position as any device does: a real one behind it waits until it goes.
+        TVirtualPad real(SDL_JOYSTICK_TYPE_FLIGHT_STICK, 3, 4, 1);
+        real.Button(0, true);
+        EXPECT_EQ(ReadBoth(*stick, *keyboard).Reading.Buttons, 0u);
+        empty->Pull();
+        const TRead r = ReadBoth(*stick, *keyboard);
+        ASSERT_EQ(r.Result, TSourceRead::Ok);
+        EXPECT_EQ(r.Reading.Buttons, 1u);
+    }
 }
