@@ -1,8 +1,8 @@
 #include "app/Screenshot.h"
 
-#include "app/FileAccess.h"
+#include "app/files/FileAccess.h"
+#include "app/files/ScreenshotFile.h"
 #include "game/Form1.h"
-#include "game/ScreenshotFile.h"
 #include "platform/SurfaceLock.h"
 #include "tools/png/PngWriter.h"
 
