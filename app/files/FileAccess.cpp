@@ -33,11 +33,43 @@ bool MakeFolders(const std::string& folder, std::string& error)
 }
 } // namespace
 
+bool TFileDescriptor::Close()
+{
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+}
+
+void TFileDescriptor::Reset()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
+int WriteAll(int fd, std::string_view bytes, const std::function<bool()>& giveUp,
+             const TWriteCall& write)
+{
+    while (!bytes.empty()) {
+        const ssize_t n =
+            write ? write(fd, bytes.data(), bytes.size()) : ::write(fd, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR && !(giveUp && giveUp()))
+            continue;
+        return n < 0 ? errno : ENOSPC;
+    }
+    return 0;
+}
+
 TFileRead ReadWholeFile(const std::string& path, std::size_t maxBytes)
 {
     TFileRead read;
     // Non-blocking, so that a pipe put in the file's place cannot stall the start.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const TFileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    const int fd = file.Get();
     if (fd < 0) {
         read.Result = errno == ENOENT ? TFileRead::TResult::Missing : TFileRead::TResult::Failed;
         read.Error = Reason(errno);
@@ -69,7 +101,6 @@ TFileRead ReadWholeFile(const std::string& path, std::size_t maxBytes)
         }
         read.Bytes.resize(have);
     }
-    close(fd);
     if (read.Error.empty())
         read.Result = TFileRead::TResult::Ok;
     else
@@ -114,14 +145,8 @@ bool TAtomicFile::Write(std::string_view bytes)
 {
     if (fd_ < 0)
         return false;
-    while (!bytes.empty()) {
-        const ssize_t n = steps_.Write(fd_, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return Fail(Reason(n < 0 ? errno : ENOSPC));
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
+    if (const int error = WriteAll(fd_, bytes, {}, steps_.Write))
+        return Fail(Reason(error));
     // On the disk before it may take path's place: a crash after the rename must not leave an
     // empty file under the old name.
     if (steps_.Sync(fd_) != 0)

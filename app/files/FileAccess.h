@@ -5,9 +5,47 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <utility>
 
-// Reading a small file whole, and replacing a file so that readers see the old or the new
-// content, never a mixture: the program's only file access besides its recordings.
+// The programs' way into the file system: a file descriptor owned, a write made whole, a small
+// file read whole, and a file replaced so that readers see the old or the new content, never a
+// mixture. The flight files and the screenshots build on them.
+
+// One open file descriptor, closed when it goes.
+class TFileDescriptor {
+public:
+    TFileDescriptor() = default;
+    explicit TFileDescriptor(int fd) : fd_(fd) {}
+    ~TFileDescriptor() { Reset(); }
+    TFileDescriptor(TFileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    TFileDescriptor& operator=(TFileDescriptor&& other) noexcept
+    {
+        if (this != &other) {
+            Reset();
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+
+    int Get() const { return fd_; }
+    bool IsOpen() const { return fd_ >= 0; }
+    // Closes now; false when the close reported an error (errno says which).
+    bool Close();
+    // Closes now, whatever the close says.
+    void Reset();
+
+private:
+    int fd_ = -1;
+};
+
+// write(2), or a stand-in for it.
+using TWriteCall = std::function<ssize_t(int fd, const void* bytes, std::size_t size)>;
+
+// Writes all of bytes, going on after a signal interrupts a write unless giveUp says to stop:
+// 0, or the error that stopped it (ENOSPC for a write that took nothing). write: write(2) when
+// empty.
+int WriteAll(int fd, std::string_view bytes, const std::function<bool()>& giveUp = {},
+             const TWriteCall& write = {});
 
 struct TFileRead {
     enum class TResult { Ok, Missing, Failed };
@@ -23,7 +61,7 @@ TFileRead ReadWholeFile(const std::string& path, std::size_t maxBytes);
 // The system calls a TAtomicFile makes once its temporary file is open, in a seam of their own so
 // that a test can watch their order or make one fail.
 struct TFileSteps {
-    std::function<ssize_t(int fd, const void* bytes, std::size_t size)> Write;
+    TWriteCall Write;
     std::function<int(int fd)> Sync, Close;
     std::function<int(const char* from, const char* to)> Rename;
     // write, fsync, close and rename.

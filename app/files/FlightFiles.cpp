@@ -69,7 +69,7 @@ void TFlightFiles::Open(TFile& file)
     }
     if (fd < 0)
         throw EFlightFilesError(CannotWrite(file.Path, errno), false);
-    file.Fd = fd;
+    file.Fd = TFileDescriptor(fd);
     // Writes wait for a slow reader as they would on a terminal; a quit request interrupts them.
     if (const int flags = fcntl(fd, F_GETFL); flags >= 0)
         fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
@@ -78,9 +78,7 @@ void TFlightFiles::Open(TFile& file)
 void TFlightFiles::Discard()
 {
     for (TFile* file : {&trace_, &record_}) {
-        if (file->Fd >= 0)
-            close(file->Fd);
-        file->Fd = -1;
+        file->Fd.Reset();
         if (!file->Made.empty())
             unlink(file->Made.c_str());
         file->Made.clear();
@@ -113,7 +111,7 @@ void TFlightFiles::Make(const std::string& tracePath, const std::string& recordP
         if (file.Path.empty())
             continue;
         Open(file);
-        fstat(file.Fd, &seen[i]);
+        fstat(file.Fd.Get(), &seen[i]);
         file.Regular = S_ISREG(seen[i].st_mode);
     }
     // The same file under two spellings (./, .., a link): both would write over each other.
@@ -124,25 +122,19 @@ void TFlightFiles::Make(const std::string& tracePath, const std::string& recordP
     struct stat played = {};
     if (!playedPath.empty() && stat(playedPath.c_str(), &played) == 0)
         for (int i = 0; i < 2; ++i)
-            if (files[i]->Fd >= 0 && seen[i].st_dev == played.st_dev &&
+            if (files[i]->Fd.IsOpen() && seen[i].st_dev == played.st_dev &&
                 seen[i].st_ino == played.st_ino)
                 throw EFlightFilesError(std::string("the flight to play and ") +
                                             (i == 0 ? "--trace" : "--record") +
                                             " name the same file: " + files[i]->Path,
                                         true);
     for (TFile* file : files)
-        if (file->Fd >= 0 && file->Regular && ftruncate(file->Fd, 0) != 0)
+        if (file->Fd.IsOpen() && file->Regular && ftruncate(file->Fd.Get(), 0) != 0)
             throw EFlightFilesError(CannotWrite(file->Path, errno), false);
     if (Tracing()) {
         trace_.Kept = TraceHeader() + '\n';
         Write(trace_);
     }
-}
-
-TFlightFiles::TFile::~TFile()
-{
-    if (Fd >= 0)
-        close(Fd);
 }
 
 void TFlightFiles::Add(std::string_view traceRow, const TInputScript::TTickInput& input,
@@ -172,7 +164,7 @@ void TFlightFiles::Flush()
         recordText_.str({});
     }
     for (TFile* file : {&trace_, &record_})
-        if (file->Fd >= 0)
+        if (file->Fd.IsOpen())
             Write(*file);
 }
 
@@ -188,26 +180,17 @@ void TFlightFiles::Write(TFile& file)
         file.Kept.clear();
         return;
     }
-    std::size_t done = 0;
-    while (done < file.Kept.size()) {
-        const ssize_t n = write(file.Fd, file.Kept.data() + done, file.Kept.size() - done);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-            continue;
-        }
-        // A signal interrupts a write a reader holds up; a quit request gives it up.
-        if (n < 0 && errno == EINTR && !(quitRequested_ && quitRequested_()))
-            continue;
-        const int error = n < 0 ? errno : ENOSPC;
+    // A signal interrupts a write a reader holds up; a quit request gives it up.
+    if (const int error = WriteAll(file.Fd.Get(), file.Kept, quitRequested_)) {
         file.Failed = true;
         // A row cut by the full disk goes again: the file ends with the last whole one.
         if (file.Regular) {
-            [[maybe_unused]] const int ignored = ftruncate(file.Fd, file.Written);
+            [[maybe_unused]] const int ignored = ftruncate(file.Fd.Get(), file.Written);
         }
         complaints_ << "volantis: " << CannotWrite(file.Path, error) << '\n' << std::flush;
         file.Kept.clear();
         return;
     }
-    file.Written += static_cast<std::int64_t>(done);
+    file.Written += static_cast<std::int64_t>(file.Kept.size());
     file.Kept.clear();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/files/FileAccess.h"
 #include "flights/InputRecording.h"
 #include "flights/InputScript.h"
 
@@ -44,8 +45,8 @@ public:
     TFlightFiles(const TFlightFiles&) = delete;
     TFlightFiles& operator=(const TFlightFiles&) = delete;
 
-    bool Tracing() const { return trace_.Fd >= 0; }
-    bool Recording() const { return record_.Fd >= 0; }
+    bool Tracing() const { return trace_.Fd.IsOpen(); }
+    bool Recording() const { return record_.Fd.IsOpen(); }
 
     // The next tick's trace row (ignored without a trace) and input (ignored without a
     // recording), at clock time `now` in ms.
@@ -63,13 +64,9 @@ public:
 private:
     // Owns its descriptor, so that one opened before a refusal in the constructor is closed.
     struct TFile {
-        TFile() = default;
-        TFile(const TFile&) = delete;
-        TFile& operator=(const TFile&) = delete;
-        ~TFile();
         std::string Path;
         std::string Made; // the file made, to remove on Discard: the link's target for a link
-        int Fd = -1;
+        TFileDescriptor Fd;
         bool Regular = false;
         bool Failed = false;
         std::int64_t Written = 0;

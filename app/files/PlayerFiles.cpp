@@ -5,21 +5,6 @@
 #include <string_view>
 
 namespace {
-std::string Home(const TEnvironment& env)
-{
-    const char* home = env("HOME");
-    return home && *home ? home : "";
-}
-
-// An XDG base folder, or the home's fallback below it.
-std::string BaseFolder(const TEnvironment& env, const char* variable, std::string_view fallback)
-{
-    if (const char* value = env(variable); value && value[0] == '/')
-        return value;
-    const std::string home = Home(env);
-    return home.empty() ? "" : home + "/" + std::string(fallback);
-}
-
 void Tell(std::ostream& messages, const std::string& path,
           const std::vector<TSettingsProblem>& problems)
 {
@@ -52,13 +37,13 @@ std::optional<std::string> ReadText(const std::string& path, std::size_t maxByte
 
 std::string SettingsFilePath(const TEnvironment& env)
 {
-    const std::string base = BaseFolder(env, "XDG_CONFIG_HOME", ".config");
+    const std::string base = ConfigFolder(env);
     return base.empty() ? "" : base + "/volantis/volantis.conf";
 }
 
 std::string StateFilePath(const TEnvironment& env)
 {
-    const std::string base = BaseFolder(env, "XDG_STATE_HOME", ".local/state");
+    const std::string base = StateFolder(env);
     return base.empty() ? "" : base + "/volantis/state";
 }
 
@@ -93,7 +78,7 @@ std::optional<std::string> ReadControllerMappings(const TPlayerFiles& files,
     if (path.empty())
         return std::nullopt;
     if (path.starts_with("~/")) {
-        path = Home(env) + path.substr(1);
+        path = HomeFolder(env) + path.substr(1);
     } else if (path[0] != '/') {
         const auto slash = files.SettingsPath.rfind('/');
         if (slash != std::string::npos)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/files/UserFolders.h"
 #include "run/PlayerSettings.h"
 #include "run/RememberedState.h"
 
@@ -12,9 +13,6 @@
 // The player's files: the settings file the player writes (read only) and the state file where
 // the game remembers the window. Every problem with them is one line on the message stream,
 // and the game goes on with the defaults for what could not be read.
-
-// getenv, or a stand-in for it.
-using TEnvironment = std::function<const char*(const char* name)>;
 
 // $XDG_CONFIG_HOME/volantis/volantis.conf, ~/.config/volantis/volantis.conf when that is unset
 // or not absolute; empty without a home.

@@ -1,5 +1,8 @@
 #include "app/files/ScreenshotFile.h"
 
+#include "app/files/FileAccess.h"
+#include "run/ScreenshotName.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -10,47 +13,10 @@
 #include <unistd.h>
 
 namespace {
-// One open file descriptor, closed when it goes.
-class TFileHandle {
-public:
-    explicit TFileHandle(int fd) : fd_(fd) {}
-    ~TFileHandle()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    TFileHandle(const TFileHandle&) = delete;
-    TFileHandle& operator=(const TFileHandle&) = delete;
-    int Get() const { return fd_; }
-    // Closes now; false when the close reported an error.
-    bool Close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
 [[noreturn]] void Fail(const std::filesystem::path& where, int error)
 {
     throw std::runtime_error("cannot write a screenshot in " + where.string() + ": " +
                              std::strerror(error));
-}
-
-bool WriteAll(int fd, std::span<const std::uint8_t> bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes = bytes.subspan(static_cast<std::size_t>(n));
-    }
-    return true;
 }
 
 // Enough names for every screenshot one second can hold, and an end should something be wrong.
@@ -108,20 +74,17 @@ std::string PicturesFolderFromUserDirs(std::string_view userDirs, std::string_vi
     return folder.starts_with('/') ? folder : std::string();
 }
 
-std::string ScreenshotName(const std::tm& time, int earlier)
+std::filesystem::path UserScreenshotFolder(const TEnvironment& env)
 {
-    char stamp[32];
-    if (std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &time) == 0)
-        stamp[0] = '\0';
-    // Appended piece by piece: GCC 12 at -O3 warns falsely on "text" + std::string temporaries.
-    std::string name = "volantis-";
-    name += stamp;
-    if (earlier > 0) {
-        name += '-';
-        name += std::to_string(earlier);
+    const std::string home = HomeFolder(env);
+    const std::string config = ConfigFolder(env);
+    std::string pictures;
+    if (!config.empty()) {
+        const TFileRead read = ReadWholeFile(config + "/user-dirs.dirs", 1 << 16);
+        if (read.Result == TFileRead::TResult::Ok)
+            pictures = PicturesFolderFromUserDirs(read.Bytes, home);
     }
-    name += ".png";
-    return name;
+    return ScreenshotFolder(pictures, home);
 }
 
 std::filesystem::path SaveScreenshotFile(const std::filesystem::path& folder, const std::tm& time,
@@ -133,14 +96,17 @@ std::filesystem::path SaveScreenshotFile(const std::filesystem::path& folder, co
         Fail(folder, error.value());
     for (int earlier = 0; earlier < MaxPerSecond; ++earlier) {
         const std::filesystem::path path = folder / ScreenshotName(time, earlier);
-        TFileHandle file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-        if (file.Get() < 0) {
+        TFileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+        if (!file.IsOpen()) {
             if (errno == EEXIST)
                 continue;
             Fail(folder, errno);
         }
-        if (!WriteAll(file.Get(), bytes) || !file.Close()) {
-            const int cause = errno;
+        int cause =
+            WriteAll(file.Get(), {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+        if (cause == 0 && !file.Close())
+            cause = errno;
+        if (cause != 0) {
             ::unlink(path.c_str());
             Fail(folder, cause);
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/files/UserFolders.h"
+
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -7,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-// Where screenshots go and what they are called.
+// Where screenshots go, and writing one there under its name (run/ScreenshotName.h).
 
 // The folder for pictures: the one xdg-user-dir named (an absolute path other than the home
 // folder itself, which is what it answers when no pictures folder is set), else Pictures in the
@@ -19,9 +21,9 @@ std::filesystem::path ScreenshotFolder(std::string_view xdgPictures, std::string
 // undone; empty when none is set or it is not an absolute path.
 std::string PicturesFolderFromUserDirs(std::string_view userDirs, std::string_view home);
 
-// "volantis-YYYYMMDD-HHMMSS.png" for the first screenshot of that second, then with "-1", "-2"
-// and so on before ".png" for the ones after it.
-std::string ScreenshotName(const std::tm& time, int earlier);
+// The folder for the user's screenshots: the pictures folder that $XDG_CONFIG_HOME/user-dirs.dirs
+// names (as xdg-user-dir finds it, without starting it), else as ScreenshotFolder says.
+std::filesystem::path UserScreenshotFolder(const TEnvironment& env);
 
 // Writes the bytes into a new file in the folder (made if missing), named after the time: the
 // first name that no file has yet, created exclusively, so that nothing is ever overwritten.

@@ -3,6 +3,7 @@
 // nor one left cut short.
 #include "app/files/ScreenshotFile.h"
 #include "app/files/ScreenshotWriter.h"
+#include "run/ScreenshotName.h"
 
 #include <gtest/gtest.h>
 
