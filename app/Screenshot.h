@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/ScreenshotWriter.h"
+#include "app/files/ScreenshotWriter.h"
 
 class TForm1;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/TickTimes.h"
+#include "flights/TickTimes.h"
 #include "platform/Clock.h"
 
 #include <chrono>

@@ -1,18 +1,13 @@
 // Volantis: the game on the real window, input, clock and sound. Besides what its options name
 // it reads the player's settings file and keeps the window's state in a file of its own.
-#include "app/InputScriptFile.h"
-#include "app/PlayerFiles.h"
 #include "app/Screenshot.h"
 #include "app/Timedemo.h"
-#include "game/CommandLine.h"
-#include "game/FlightFiles.h"
-#include "game/FlightPlayback.h"
-#include "game/GameRun.h"
-#include "game/InputRecording.h"
-#include "game/Pause.h"
-#include "game/ProgramKeys.h"
-#include "game/StartSettings.h"
-#include "game/Trace.h"
+#include "app/files/FlightFiles.h"
+#include "app/files/InputScriptFile.h"
+#include "app/files/PlayerFiles.h"
+#include "flights/FlightPlayback.h"
+#include "flights/InputRecording.h"
+#include "flights/Trace.h"
 #include "platform/Application.h"
 #include "platform/GlyphSource.h"
 #include "platform/SoundBackend.h"
@@ -23,6 +18,11 @@
 #include "platform/sdl/SdlKeyMap.h"
 #include "platform/sdl/SdlWindow.h"
 #include "platform/sdl/SystemClock.h"
+#include "run/CommandLine.h"
+#include "run/GameRun.h"
+#include "run/Pause.h"
+#include "run/ProgramKeys.h"
+#include "run/StartSettings.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // The player's files at the sizes their limits allow: every step must grow linearly with the
 // file. Run with --benchmark_filter=settings and compare the rates across the sizes.
-#include "game/PlayerSettings.h"
 #include "platform/sdl/ControllerMappingIndex.h"
 #include "platform/sdl/SdlKeyMap.h"
+#include "run/PlayerSettings.h"
 
 #include <benchmark/benchmark.h>
 

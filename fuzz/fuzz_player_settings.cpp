@@ -1,8 +1,8 @@
 // The player's settings file and the remembered window: any bytes give settings and problems,
 // each problem one line naming a line of the text, in line order.
-#include "game/CommandLine.h"
-#include "game/PlayerSettings.h"
-#include "game/RememberedState.h"
+#include "run/CommandLine.h"
+#include "run/PlayerSettings.h"
+#include "run/RememberedState.h"
 
 #include <algorithm>
 #include <cstddef>

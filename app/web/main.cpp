@@ -7,9 +7,8 @@
 // script's input, no sound, and each tick's trace row and frame hash recorded in the page.
 // `--trace` (?trace=1) records the trace rows of a game played in the page too.
 #include "core/FrameHash.h"
-#include "game/GameRun.h"
-#include "game/InputScript.h"
-#include "game/Trace.h"
+#include "flights/InputScript.h"
+#include "flights/Trace.h"
 #include "platform/Application.h"
 #include "platform/DXTimer.h"
 #include "platform/GlyphSource.h"
@@ -24,6 +23,7 @@
 #include "platform/web/BrowserLoop.h"
 #include "platform/web/BrowserPage.h"
 #include "platform/web/PageWindow.h"
+#include "run/GameRun.h"
 
 #include <fstream>
 #include <memory>

@@ -2,7 +2,6 @@
 // from the monotonic clock: ticks per second, the spread of the time between tick starts (5 ms
 // is on time) and the process's CPU time in % of one core.
 // Usage: volantis-tick-timing [SECONDS]   (needs a display, e.g. under xvfb-run)
-#include "game/GameRun.h"
 #include "platform/Application.h"
 #include "platform/GlyphSource.h"
 #include "platform/fonts/GlyphCache.h"
@@ -10,6 +9,7 @@
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlWindow.h"
 #include "platform/sdl/SystemClock.h"
+#include "run/GameRun.h"
 
 #include <sys/resource.h>
 

@@ -4,8 +4,8 @@
 #include "GameRig.h"
 
 #include "core/PixelFormat.h"
-#include "game/GameRun.h"
 #include "platform/DirectSoundBuffer.h"
+#include "run/GameRun.h"
 
 #include <gtest/gtest.h>
 

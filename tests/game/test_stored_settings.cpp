@@ -1,10 +1,10 @@
 #include "assets/EmbeddedAssets.h"
 #include "game/Form1.h"
-#include "game/GameRun.h"
 #include "media/SettingsReader.h"
 #include "platform/Application.h"
 #include "platform/headless/HeadlessWindow.h"
 #include "platform/headless/SimulatedClock.h"
+#include "run/GameRun.h"
 
 #include <gtest/gtest.h>
 

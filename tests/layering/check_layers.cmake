@@ -2,8 +2,8 @@
 #   cmake -DROOT=<source tree> -P check_layers.cmake
 # Fails on an include of SDL, OpenAL, fontconfig or emscripten outside the folders that wrap them,
 # and on an include from one room of the layers into a room above it (or beside it: the backends
-# do not see each other). Folders outside the rooms (app, tools, tests, bench, fuzz, assets) sit on top
-# and may include any room.
+# do not see each other). Folders outside the rooms (app but app/files, tools, tests, bench, fuzz,
+# assets) sit on top and may include any room.
 cmake_minimum_required(VERSION 3.25)
 if(NOT ROOT OR NOT IS_DIRECTORY "${ROOT}")
   message(FATAL_ERROR "usage: cmake -DROOT=<source tree> -P check_layers.cmake")
@@ -11,7 +11,7 @@ endif()
 
 # The rooms, lowest first, each with what it may include besides itself.
 set(rooms core pixels platform platform/sdl platform/openal platform/fonts platform/headless
-          platform/web media sprite game)
+          platform/web media sprite game flights run app/files)
 set(may_core "")
 set(may_pixels core)
 set(may_platform core pixels)
@@ -26,6 +26,11 @@ set(may_platform/web core pixels platform)
 set(may_media core pixels platform)
 set(may_sprite core pixels platform media)
 set(may_game core pixels platform media sprite assets)
+# A flight as data (inputs, trace rows) over the game; the run around a flight (command line,
+# the player's settings, pause, the loop) over both; the programs' file access over all three.
+set(may_flights core pixels platform media sprite assets game)
+set(may_run core pixels platform media sprite assets game flights)
+set(may_app/files core pixels platform media sprite assets game flights run)
 # Top-level folders an include can name; those not rooms are above every room.
 set(tops ${rooms} app assets tools tests bench fuzz)
 

@@ -52,7 +52,17 @@ set(plants
   "media/PlantedUp.cpp|#include \"sprite/Sprite.h\""
   "sprite/PlantedUp.cpp|#include \"game/Form1.h\""
   "game/PlantedBackend.cpp|#include \"platform/headless/HeadlessWindow.h\""
-  "game/PlantedTool.cpp|#include \"tools/png/PngWriter.h\"")
+  "game/PlantedTool.cpp|#include \"tools/png/PngWriter.h\""
+  "game/PlantedFlights.cpp|#include \"flights/Trace.h\""
+  "game/PlantedRun.h|#include \"run/GameRun.h\""
+  "game/PlantedFiles.cpp|#include \"app/files/FileAccess.h\""
+  "flights/PlantedUp.cpp|#include \"run/CommandLine.h\""
+  "flights/PlantedSdl.cpp|#include <SDL.h>"
+  "run/PlantedUp.cpp|#include \"app/files/PlayerFiles.h\""
+  "run/PlantedBackend.cpp|#include \"platform/sdl/SdlKeyMap.h\""
+  "app/files/PlantedApp.cpp|#include \"app/Screenshot.h\""
+  "app/files/PlantedTool.cpp|#include \"tools/png/PngWriter.h\""
+  "app/files/PlantedBackend.cpp|#include \"platform/headless/HeadlessWindow.h\"")
 foreach(plant IN LISTS plants)
   string(FIND "${plant}" "|" bar)
   string(SUBSTRING "${plant}" 0 ${bar} file)

@@ -1,13 +1,13 @@
 // volantis-replay: the game's own form, components and tick on the headless backends, driven by
 // a simulated clock that moves one timer interval per idle call, so that every idle call ticks.
-#include "app/InputScriptFile.h"
+#include "app/files/InputScriptFile.h"
 #include "core/FrameHash.h"
+#include "flights/InputScript.h"
+#include "flights/Trace.h"
 #include "game/Form1.h"
-#include "game/GameRun.h"
-#include "game/InputScript.h"
-#include "game/Trace.h"
 #include "platform/Application.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "run/GameRun.h"
 #include "tools/png/PngWriter.h"
 #include "tools/replay/AudioFile.h"
 

@@ -3,15 +3,15 @@
 // firing, the next one taking over. The trace must be tick for tick the trace of the same flight
 // on the keyboard, and the recording must replay to it exactly.
 #include "VirtualPad.h"
+#include "flights/InputRecording.h"
+#include "flights/InputScript.h"
+#include "flights/Trace.h"
 #include "game/GameRig.h"
-#include "game/InputRecording.h"
-#include "game/InputScript.h"
-#include "game/Pause.h"
-#include "game/PlayerSettings.h"
-#include "game/ProgramKeys.h"
-#include "game/Trace.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlKeyMap.h"
+#include "run/Pause.h"
+#include "run/PlayerSettings.h"
+#include "run/ProgramKeys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Game controllers through the SDL input backend: the controller layout, a flight stick with and
 // without a mapping, and devices plugged in and pulled out while the sources are open.
 #include "VirtualPad.h"
-#include "game/PlayerSettings.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlKeyMap.h"
+#include "run/PlayerSettings.h"
 
 #include <gtest/gtest.h>
 

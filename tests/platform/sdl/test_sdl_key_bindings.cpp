@@ -1,10 +1,10 @@
 // The player's keys on SDL: the game's default keys report exactly what the keys reported before
 // there were bindings, keys of the player's choosing take the place of the game's own, and the
 // window's fullscreen keys and key messages follow them.
-#include "game/PlayerSettings.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlKeyBindings.h"
 #include "platform/sdl/SdlKeyMap.h"
+#include "run/PlayerSettings.h"
 
 #include <SDL.h>
 

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <utility>
+
+// The programs' way into the file system: a file descriptor owned, a write made whole, a small
+// file read whole, and a file replaced so that readers see the old or the new content, never a
+// mixture. The flight files and the screenshots build on them.
+
+// One open file descriptor, closed when it goes.
+class TFileDescriptor {
+public:
+    TFileDescriptor() = default;
+    explicit TFileDescriptor(int fd) : fd_(fd) {}
+    ~TFileDescriptor() { Reset(); }
+    TFileDescriptor(TFileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    TFileDescriptor& operator=(TFileDescriptor&& other) noexcept
+    {
+        if (this != &other) {
+            Reset();
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+
+    int Get() const { return fd_; }
+    bool IsOpen() const { return fd_ >= 0; }
+    // Closes now; false when the close reported an error (errno says which).
+    bool Close();
+    // Closes now, whatever the close says.
+    void Reset();
+
+private:
+    int fd_ = -1;
+};
+
+// write(2), or a stand-in for it.
+using TWriteCall = std::function<ssize_t(int fd, const void* bytes, std::size_t size)>;
+
+// Writes all of bytes, going on after a signal interrupts a write unless giveUp says to stop:
+// 0, or the error that stopped it (ENOSPC for a write that took nothing). write: write(2) when
+// empty.
+int WriteAll(int fd, std::string_view bytes, const std::function<bool()>& giveUp = {},
+             const TWriteCall& write = {});
+
+struct TFileRead {
+    enum class TResult { Ok, Missing, Failed };
+    TResult Result = TResult::Failed;
+    std::string Bytes;
+    std::string Error; // why it failed, for a message
+};
+
+// The file's bytes when it is a regular file of at most maxBytes. Missing: there is no file at
+// path. A directory, a device or pipe, an unreadable or a larger file fails; nothing blocks.
+TFileRead ReadWholeFile(const std::string& path, std::size_t maxBytes);
+
+// The system calls a TAtomicFile makes once its temporary file is open, in a seam of their own so
+// that a test can watch their order or make one fail.
+struct TFileSteps {
+    TWriteCall Write;
+    std::function<int(int fd)> Sync, Close;
+    std::function<int(const char* from, const char* to)> Rename;
+    // write, fsync, close and rename.
+    static TFileSteps System();
+};
+
+// Writes a temporary file beside path and renames it over path, so that a crash or a full disk
+// at any moment leaves either the old file or the new one whole. The folders up to path are
+// made (private to the user) when missing.
+class TAtomicFile {
+public:
+    explicit TAtomicFile(std::string path, TFileSteps steps = TFileSteps::System());
+    // Removes the temporary file unless it was committed.
+    ~TAtomicFile();
+    TAtomicFile(const TAtomicFile&) = delete;
+    TAtomicFile& operator=(const TAtomicFile&) = delete;
+
+    // All of bytes into the temporary file and onto the disk.
+    bool Write(std::string_view bytes);
+    // The temporary file takes path's place.
+    bool Commit();
+    // Why the last step failed.
+    const std::string& Error() const { return error_; }
+
+private:
+    bool Fail(std::string what);
+
+    TFileSteps steps_;
+    std::string path_, temp_;
+    int fd_ = -1;
+    bool written_ = false, committed_ = false;
+    std::string error_;
+};
+
+// One TAtomicFile, written and committed; false with the reason in error.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error);

@@ -1,0 +1,196 @@
+#include "app/files/FlightFiles.h"
+
+#include "flights/Trace.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+std::string CannotWrite(const std::string& path, int error)
+{
+    return "cannot write " + path + ": " + std::strerror(error);
+}
+
+constexpr int WriteFlags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
+// The waiting for a FIFO's reader: a pause short enough to feel at once when one comes.
+constexpr int ReaderPollMs = 20;
+} // namespace
+
+// Opens without emptying, so that nothing is lost when the two names turn out to be one file.
+// Never blocks: a FIFO without a reader is opened once one comes, and a quit request ends the
+// wait.
+void TFlightFiles::Open(TFile& file)
+{
+    const char* path = file.Path.c_str();
+    int fd = open(path, WriteFlags | O_CREAT | O_EXCL, 0666);
+    if (fd >= 0)
+        file.Made = file.Path;
+    if (fd < 0 && errno == EEXIST)
+        fd = open(path, WriteFlags);
+    struct stat info {};
+    if (const int error = errno;
+        fd < 0 && error == ENOENT && lstat(path, &info) == 0 && S_ISLNK(info.st_mode)) {
+        // A dangling link: the file is made where it points, as a shell's > makes it.
+        fd = open(path, WriteFlags | O_CREAT, 0666);
+        if (fd < 0) {
+            const int refused = errno;
+            std::string target(static_cast<std::size_t>(info.st_size) + 1, '\0');
+            const ssize_t n = readlink(path, target.data(), target.size());
+            target.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+            throw EFlightFilesError("cannot write " + file.Path + ": it is a dangling link to " +
+                                        target + " (" + std::strerror(refused) + ")",
+                                    false);
+        }
+        if (char* real = realpath(path, nullptr)) {
+            file.Made = real;
+            std::free(real);
+        }
+    } else {
+        errno = error;
+    }
+    if (fd < 0 && errno == ENXIO) {
+        complaints_ << "volantis: waiting for a program to read " << file.Path << '\n'
+                    << std::flush;
+        while (fd < 0 && errno == ENXIO) {
+            if (quitRequested_ && quitRequested_())
+                throw EFlightFilesError("cannot write " + file.Path +
+                                            ": ended while waiting for a program to read it",
+                                        false);
+            poll(nullptr, 0, ReaderPollMs);
+            fd = open(path, WriteFlags);
+        }
+    }
+    if (fd < 0)
+        throw EFlightFilesError(CannotWrite(file.Path, errno), false);
+    file.Fd = TFileDescriptor(fd);
+    // Writes wait for a slow reader as they would on a terminal; a quit request interrupts them.
+    if (const int flags = fcntl(fd, F_GETFL); flags >= 0)
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+void TFlightFiles::Discard()
+{
+    for (TFile* file : {&trace_, &record_}) {
+        file->Fd.Reset();
+        if (!file->Made.empty())
+            unlink(file->Made.c_str());
+        file->Made.clear();
+    }
+}
+
+TFlightFiles::TFlightFiles(const std::string& tracePath, const std::string& recordPath,
+                           std::ostream& complaints, const std::string& playedPath,
+                           std::function<bool()> quitRequested)
+    : complaints_(complaints), quitRequested_(std::move(quitRequested))
+{
+    try {
+        Make(tracePath, recordPath, playedPath);
+    } catch (...) {
+        // A start that fails makes no file.
+        Discard();
+        throw;
+    }
+}
+
+void TFlightFiles::Make(const std::string& tracePath, const std::string& recordPath,
+                        const std::string& playedPath)
+{
+    trace_.Path = tracePath;
+    record_.Path = recordPath;
+    TFile* files[2] = {&trace_, &record_};
+    struct stat seen[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        TFile& file = *files[i];
+        if (file.Path.empty())
+            continue;
+        Open(file);
+        fstat(file.Fd.Get(), &seen[i]);
+        file.Regular = S_ISREG(seen[i].st_mode);
+    }
+    // The same file under two spellings (./, .., a link): both would write over each other.
+    if (Tracing() && Recording() && seen[0].st_dev == seen[1].st_dev &&
+        seen[0].st_ino == seen[1].st_ino)
+        throw EFlightFilesError("--trace and --record name the same file: " + record_.Path, true);
+    // The flight played was read already, but emptying it would lose the player's recording.
+    struct stat played = {};
+    if (!playedPath.empty() && stat(playedPath.c_str(), &played) == 0)
+        for (int i = 0; i < 2; ++i)
+            if (files[i]->Fd.IsOpen() && seen[i].st_dev == played.st_dev &&
+                seen[i].st_ino == played.st_ino)
+                throw EFlightFilesError(std::string("the flight to play and ") +
+                                            (i == 0 ? "--trace" : "--record") +
+                                            " name the same file: " + files[i]->Path,
+                                        true);
+    for (TFile* file : files)
+        if (file->Fd.IsOpen() && file->Regular && ftruncate(file->Fd.Get(), 0) != 0)
+            throw EFlightFilesError(CannotWrite(file->Path, errno), false);
+    if (Tracing()) {
+        trace_.Kept = TraceHeader() + '\n';
+        Write(trace_);
+    }
+}
+
+void TFlightFiles::Add(std::string_view traceRow, const TInputScript::TTickInput& input,
+                       std::uint32_t now)
+{
+    if (Tracing() && !trace_.Failed) {
+        trace_.Kept += traceRow;
+        trace_.Kept += '\n';
+    }
+    if (Recording() && !record_.Failed)
+        recordWriter_.Add(input);
+    // Unsigned difference: the clock's wrap-around does no harm.
+    if (!flushedOnce_ || now - lastFlush_ >= FlushInterval) {
+        flushedOnce_ = true;
+        lastFlush_ = now;
+        Flush();
+    }
+}
+
+void TFlightFiles::Flush()
+{
+    if (Recording() && !record_.Failed) {
+        // Every write tells how far the flight came, idle ticks included: a game killed outright
+        // leaves a recording that plays as long as its trace.
+        recordWriter_.Finish();
+        record_.Kept += recordText_.str();
+        recordText_.str({});
+    }
+    for (TFile* file : {&trace_, &record_})
+        if (file->Fd.IsOpen())
+            Write(*file);
+}
+
+bool TFlightFiles::Finish()
+{
+    Flush();
+    return !trace_.Failed && !record_.Failed;
+}
+
+void TFlightFiles::Write(TFile& file)
+{
+    if (file.Failed) {
+        file.Kept.clear();
+        return;
+    }
+    // A signal interrupts a write a reader holds up; a quit request gives it up.
+    if (const int error = WriteAll(file.Fd.Get(), file.Kept, quitRequested_)) {
+        file.Failed = true;
+        // A row cut by the full disk goes again: the file ends with the last whole one.
+        if (file.Regular) {
+            [[maybe_unused]] const int ignored = ftruncate(file.Fd.Get(), file.Written);
+        }
+        complaints_ << "volantis: " << CannotWrite(file.Path, error) << '\n' << std::flush;
+        file.Kept.clear();
+        return;
+    }
+    file.Written += static_cast<std::int64_t>(file.Kept.size());
+    file.Kept.clear();
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "flights/InputScript.h"
+
+#include <cstddef>
+#include <string>
+
+// A recorded flight (an input script) is at most this large: an hour of keys changing every
+// tick stays below it, and its spans stay a few hundred megabytes below any sensible memory.
+constexpr std::size_t MaxInputScriptBytes = 16u << 20;
+
+// The input script in a file, read as the settings file is (a regular file of at most
+// MaxInputScriptBytes, opened without blocking); throws std::runtime_error
+// "cannot read PATH: reason" or "PATH:LINE: what", printable whatever the file holds.
+TInputScript ReadInputScriptFile(const std::string& path);

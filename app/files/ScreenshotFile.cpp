@@ -1,0 +1,116 @@
+#include "app/files/ScreenshotFile.h"
+
+#include "app/files/FileAccess.h"
+#include "run/ScreenshotName.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <stdexcept>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+[[noreturn]] void Fail(const std::filesystem::path& where, int error)
+{
+    throw std::runtime_error("cannot write a screenshot in " + where.string() + ": " +
+                             std::strerror(error));
+}
+
+// Enough names for every screenshot one second can hold, and an end should something be wrong.
+constexpr int MaxPerSecond = 10000;
+} // namespace
+
+std::filesystem::path ScreenshotFolder(std::string_view xdgPictures, std::string_view home)
+{
+    // The same folder however spelt: "/home/ann/" and "/home/ann" alike.
+    const auto same = [](const std::filesystem::path& a, const std::filesystem::path& b) {
+        return (a / "").lexically_normal() == (b / "").lexically_normal();
+    };
+    const std::filesystem::path pictures(xdgPictures);
+    std::filesystem::path base = ".";
+    if (pictures.is_absolute() && !same(pictures, std::filesystem::path(home)))
+        base = pictures;
+    else if (!home.empty())
+        base = std::filesystem::path(home) / "Pictures";
+    return base / "Volantis";
+}
+
+std::string PicturesFolderFromUserDirs(std::string_view userDirs, std::string_view home)
+{
+    constexpr std::string_view Name = "XDG_PICTURES_DIR=";
+    std::string folder;
+    while (!userDirs.empty()) {
+        const auto end = userDirs.find('\n');
+        std::string_view line = userDirs.substr(0, end);
+        userDirs = end == std::string_view::npos ? std::string_view() : userDirs.substr(end + 1);
+        line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
+        if (!line.starts_with(Name))
+            continue;
+        line.remove_prefix(Name.size());
+        // The shell's word: quoted or bare, its escapes undone.
+        std::string value;
+        bool quoted = false;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const char c = line[i];
+            if (c == '"') {
+                quoted = !quoted;
+            } else if (c == '\\' && i + 1 < line.size()) {
+                value += line[++i];
+            } else if (!quoted && (c == ' ' || c == '\t' || c == '#' || c == '\r')) {
+                break;
+            } else if (c == '$' && value.empty() && line.substr(i).starts_with("$HOME") &&
+                       (i + 5 == line.size() || line[i + 5] == '/' || line[i + 5] == '"')) {
+                value += home;
+                i += 4;
+            } else {
+                value += c;
+            }
+        }
+        folder = value;
+    }
+    return folder.starts_with('/') ? folder : std::string();
+}
+
+std::filesystem::path UserScreenshotFolder(const TEnvironment& env)
+{
+    const std::string home = HomeFolder(env);
+    const std::string config = ConfigFolder(env);
+    std::string pictures;
+    if (!config.empty()) {
+        const TFileRead read = ReadWholeFile(config + "/user-dirs.dirs", 1 << 16);
+        if (read.Result == TFileRead::TResult::Ok)
+            pictures = PicturesFolderFromUserDirs(read.Bytes, home);
+    }
+    return ScreenshotFolder(pictures, home);
+}
+
+std::filesystem::path SaveScreenshotFile(const std::filesystem::path& folder, const std::tm& time,
+                                         std::span<const std::uint8_t> bytes)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        Fail(folder, error.value());
+    for (int earlier = 0; earlier < MaxPerSecond; ++earlier) {
+        const std::filesystem::path path = folder / ScreenshotName(time, earlier);
+        TFileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+        if (!file.IsOpen()) {
+            if (errno == EEXIST)
+                continue;
+            Fail(folder, errno);
+        }
+        int cause =
+            WriteAll(file.Get(), {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+        if (cause == 0 && !file.Close())
+            cause = errno;
+        if (cause != 0) {
+            ::unlink(path.c_str());
+            Fail(folder, cause);
+        }
+        return path;
+    }
+    Fail(folder, EEXIST);
+}

@@ -1,0 +1,139 @@
+#include "flights/InputScript.h"
+
+#include <algorithm>
+#include <charconv>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+[[noreturn]] void Fail(int line, const std::string& what)
+{
+    throw EInputScriptError(line, what);
+}
+
+// A word of the file as a message shows it: bytes outside printable ASCII as \xNN (a NUL or an
+// escape sequence must not reach the terminal), a long word cut.
+std::string Quoted(std::string_view word)
+{
+    constexpr std::size_t MaxShown = 40;
+    static constexpr char Hex[] = "0123456789abcdef";
+    std::string shown = "'";
+    for (const char c : word.substr(0, MaxShown)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7f && byte != '\\') {
+            shown += c;
+        } else {
+            shown += "\\x";
+            shown += Hex[byte >> 4];
+            shown += Hex[byte & 15];
+        }
+    }
+    shown += word.size() > MaxShown ? "'..." : "'";
+    return shown;
+}
+
+std::int64_t ParseInt(std::string_view s, int line, std::int64_t lo, std::int64_t hi)
+{
+    std::int64_t v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || v < lo || v > hi)
+        Fail(line, "bad number " + Quoted(s));
+    return v;
+}
+
+std::vector<int> ParseList(const std::string& s, int line, int lo, int hi)
+{
+    std::vector<int> values;
+    std::stringstream in(s);
+    std::string item;
+    while (std::getline(in, item, ','))
+        values.push_back(static_cast<int>(ParseInt(item, line, lo, hi)));
+    if (values.empty())
+        Fail(line, "empty list");
+    return values;
+}
+} // namespace
+
+EInputScriptError::EInputScriptError(int line, const std::string& what)
+    : std::runtime_error("line " + std::to_string(line) + ": " + what), Line(line), What(what)
+{
+}
+
+TInputScript TInputScript::Parse(std::string_view text)
+{
+    TInputScript script;
+    std::istringstream in{std::string(text)};
+    std::string raw;
+    int lineNo = 0;
+    while (std::getline(in, raw)) {
+        ++lineNo;
+        if (auto hash = raw.find('#'); hash != std::string::npos)
+            raw.erase(hash);
+        std::istringstream words(raw);
+        std::vector<std::string> w;
+        for (std::string s; words >> s;)
+            w.push_back(s);
+        if (w.empty())
+            continue;
+        const auto dash = w[0].find('-');
+        if (dash == std::string::npos)
+            Fail(lineNo, "expected A-B");
+        Span span;
+        span.First = ParseInt(std::string_view(w[0]).substr(0, dash), lineNo, 1, INT64_MAX);
+        span.Last = ParseInt(std::string_view(w[0]).substr(dash + 1), lineNo, 1, INT64_MAX);
+        if (span.Last < span.First)
+            Fail(lineNo, "the span ends before it starts");
+        if (w.size() == 2 && w[1] == "none") {
+            span.Type = Kind::None;
+        } else if (w.size() == 2) {
+            span.Type = Kind::Keys;
+            span.Values = ParseList(w[1], lineNo, 0, 255);
+        } else if (w.size() == 4 && w[1] == "stick") {
+            span.Type = Kind::Stick;
+            span.Values = {static_cast<int>(ParseInt(w[2], lineNo, -32768, 32767)),
+                           static_cast<int>(ParseInt(w[3], lineNo, -32768, 32767))};
+        } else if (w.size() == 3 && w[1] == "button") {
+            span.Type = Kind::Buttons;
+            span.Values = ParseList(w[2], lineNo, 1, 32);
+        } else {
+            Fail(lineNo, "expected 'A-B CODES', 'A-B stick X Y', 'A-B button N' or 'A-B none'");
+        }
+        script.spans_.push_back(std::move(span));
+    }
+    return script;
+}
+
+TInputScript::TTickInput TInputScript::At(std::int64_t tick) const
+{
+    TTickInput input;
+    for (const Span& s : spans_) {
+        if (tick < s.First || tick > s.Last)
+            continue;
+        switch (s.Type) {
+        case Kind::Keys:
+            for (int code : s.Values)
+                input.Keys[static_cast<std::size_t>(code)] = true;
+            break;
+        case Kind::Stick:
+            input.StickHeld = true;
+            input.StickX = s.Values[0];
+            input.StickY = s.Values[1];
+            break;
+        case Kind::Buttons:
+            for (int b : s.Values)
+                input.Buttons |= 1u << (b - 1);
+            break;
+        case Kind::None:
+            break;
+        }
+    }
+    return input;
+}
+
+std::int64_t TInputScript::LastTick() const
+{
+    std::int64_t last = 0;
+    for (const Span& s : spans_)
+        last = std::max(last, s.Last);
+    return last;
+}

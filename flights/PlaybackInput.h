@@ -1,0 +1,36 @@
+#pragma once
+
+#include "flights/InputScript.h"
+#include "platform/InputBackend.h"
+
+#include <cstdint>
+#include <memory>
+
+// The input of a recorded flight in place of the player's devices: the keyboard and the first
+// joystick read what the script holds at the tick set last, as the replay's scripted input does
+// (one joystick attached, its stick centred where the script does not move it); further
+// joysticks read as pulled. After HandOver every source reads the player's device instead.
+// The player's backend must outlive this one and every source it hands out.
+class TPlaybackInput final : public TInputBackend {
+public:
+    TPlaybackInput(TInputScript script, TInputBackend& player);
+
+    std::unique_ptr<TKeyboardSource> OpenKeyboard(bool direct) override;
+    std::unique_ptr<TJoystickSource> OpenJoystick(int id, bool direct) override;
+
+    const TInputScript& Script() const { return script_; }
+    // What the sources read from now on: the script's input of this tick.
+    void HoldTick(std::int64_t tick) { held_ = script_.At(tick); }
+    void HandOver() { handedOver_ = true; }
+    bool HandedOver() const { return handedOver_; }
+
+private:
+    template <class Source> class TSource;
+    class TKeyboard;
+    class TJoystick;
+
+    TInputScript script_;
+    TInputBackend& player_;
+    TInputScript::TTickInput held_;
+    bool handedOver_ = false;
+};

@@ -1,0 +1,178 @@
+#include "run/CommandLine.h"
+
+#include <charconv>
+#include <optional>
+
+#ifndef VOLANTIS_VERSION
+#define VOLANTIS_VERSION "unknown"
+#endif
+
+namespace {
+TCommandLine Failed(std::string error)
+{
+    TCommandLine line;
+    line.Action = TCommandLine::TAction::Error;
+    line.Error = std::move(error);
+    return line;
+}
+
+std::optional<int> ParseScale(std::string_view text)
+{
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > MaxScale)
+        return std::nullopt;
+    return value;
+}
+} // namespace
+
+TCommandLine ParseCommandLine(std::span<const std::string_view> args)
+{
+    TCommandLine line;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string_view name = args[i];
+        std::optional<std::string_view> inlineValue;
+        if (name.starts_with("--")) {
+            if (const auto eq = name.find('='); eq != std::string_view::npos) {
+                inlineValue = name.substr(eq + 1);
+                name = name.substr(0, eq);
+            }
+        }
+        const bool wantsValue = name == "--scale" || name == "--record" || name == "--trace" ||
+                                name == "--config" || name == "--play" || name == "--timedemo" ||
+                                name == "--fit" || name == "--renderer";
+        if (!wantsValue && inlineValue)
+            return Failed("option " + std::string(name) + " takes no value");
+        std::string_view value;
+        if (wantsValue) {
+            if (inlineValue)
+                value = *inlineValue;
+            else if (i + 1 < args.size())
+                value = args[++i];
+            else
+                return Failed("option " + std::string(name) + " needs a value");
+        }
+        if (name == "--help" || name == "-h") {
+            line.Action = TCommandLine::TAction::Help;
+            return line;
+        }
+        if (name == "--version") {
+            line.Action = TCommandLine::TAction::Version;
+            return line;
+        }
+        if (name == "--fullscreen" || name == "--windowed") {
+            line.Fullscreen = name == "--fullscreen";
+            line.FullscreenGiven = true;
+        } else if (name == "--config") {
+            if (value.empty())
+                return Failed("option " + std::string(name) + " needs a file name");
+            line.ConfigFile = value;
+        } else if (name == "--scale") {
+            const auto scale = ParseScale(value);
+            if (!scale)
+                return Failed("--scale wants a whole number from 1 to 8, not '" +
+                              std::string(value) + "'");
+            line.Scale = *scale;
+            line.ScaleGiven = true;
+        } else if (name == "--fit") {
+            const auto fit = ParseFitMode(value);
+            if (!fit)
+                return Failed("--fit wants integer, aspect or stretch, not '" + std::string(value) +
+                              "'");
+            line.Fit = *fit;
+            line.FitGiven = true;
+        } else if (name == "--renderer") {
+            const auto renderer = ParseRendererChoice(value);
+            if (!renderer)
+                return Failed("--renderer wants auto, software or gpu, not '" + std::string(value) +
+                              "'");
+            line.Renderer = *renderer;
+        } else if (name == "--record" || name == "--trace") {
+            if (value.empty())
+                return Failed("option " + std::string(name) + " needs a file name");
+            (name == "--record" ? line.RecordFile : line.TraceFile) = value;
+        } else if (name == "--play" || name == "--timedemo") {
+            if (value.empty())
+                return Failed("option " + std::string(name) + " needs a file name");
+            (name == "--play" ? line.PlayFile : line.TimedemoFile) = value;
+        } else if (name == "--continue") {
+            line.Continue = true;
+        } else {
+            return Failed("unknown option '" + std::string(args[i]) + "'");
+        }
+    }
+    if (!line.RecordFile.empty() && line.RecordFile == line.TraceFile)
+        return Failed("--record and --trace name the same file");
+    if (!line.PlayFile.empty() && !line.TimedemoFile.empty())
+        return Failed("--play and --timedemo cannot go together");
+    if (line.Continue && line.PlayFile.empty())
+        return Failed("--continue goes with --play");
+    // A file written is made empty before the flight is read: it must not be the one read.
+    const std::string& flight = line.PlayFile.empty() ? line.TimedemoFile : line.PlayFile;
+    for (const std::string* written : {&line.RecordFile, &line.TraceFile})
+        if (!flight.empty() && *written == flight)
+            return Failed("the flight to play and " +
+                          std::string(written == &line.RecordFile ? "--record" : "--trace") +
+                          " name the same file");
+    return line;
+}
+
+std::string UsageText()
+{
+    return "usage: volantis [--scale N] [--fullscreen | --windowed] [--fit MODE] [--renderer WHO]\n"
+           "                [--config FILE] [--record FILE] [--trace FILE]\n"
+           "                [--play FILE [--continue] | --timedemo FILE]\n"
+           "       volantis --help | --version\n"
+           "\n"
+           "Options:\n"
+           "  --scale N       open the window at N times 640 x 480 (N from 1 to 8), each pixel\n"
+           "                  shown as an N x N block\n"
+           "  --fullscreen    start in fullscreen (on the desktop's resolution)\n"
+           "  --windowed      start in a window\n"
+           "  --fit MODE      how a larger window or the screen is filled: integer (the\n"
+           "                  largest whole scale, the default), aspect (the largest 4:3\n"
+           "                  picture, pixel edges kept sharp) or stretch (all of it)\n"
+           "  --renderer WHO  who scales the picture: auto (the graphics card where there is\n"
+           "                  one, the default), software or gpu\n"
+           "  --config FILE   read the settings from FILE instead of the usual settings file\n"
+           "  --record FILE   write the input of every tick to FILE, as volantis-replay --input\n"
+           "                  reads it\n"
+           "  --trace FILE    write one CSV row per tick to FILE, as volantis-replay --trace does\n"
+           "  --play FILE     show the flight recorded in FILE (as --record writes it) tick for\n"
+           "                  tick; the game ends after its last tick\n"
+           "  --continue      with --play: after the last tick the player flies on\n"
+           "  --timedemo FILE play the flight in FILE as fast as the machine draws it, then\n"
+           "                  print ticks, seconds, ticks per second and tick times\n"
+           "  --help          show this text\n"
+           "  --version       show the version\n"
+           "\n"
+           "Keys (the settings file can choose others):\n"
+           "  Left arrow, H, keypad 4           turn anticlockwise\n"
+           "  Right arrow, L, keypad 6          turn clockwise\n"
+           "  Space, Z                          fire\n"
+           "  keypad minus, Page Down, -        lower the speed\n"
+           "  keypad plus, Page Up, = or +      raise the speed\n"
+           "  Alt+Enter, F11                    fullscreen on or off\n"
+           "  P, Pause                          pause or go on\n"
+           "  F12, Print Screen                 save a screenshot in the pictures folder\n"
+           "  Escape                            quit\n"
+           "\n"
+           "Game controllers (plugged in at any time):\n"
+           "  left stick, d-pad                 turn\n"
+           "  south button (A, cross)           fire\n"
+           "  left trigger, left shoulder       lower the speed\n"
+           "  right trigger, right shoulder     raise the speed\n"
+           "A joystick without a controller mapping: the stick turns and button 1 fires.\n"
+           "\n"
+           "Files:\n"
+           "  $XDG_CONFIG_HOME/volantis/volantis.conf   the settings (~/.config/... when unset);\n"
+           "                                            the game never writes it\n"
+           "  $XDG_STATE_HOME/volantis/state            fullscreen and scale as last left\n"
+           "                                            (~/.local/state/... when unset)\n"
+           "The command line wins over the settings file, which wins over the state file.\n";
+}
+
+std::string VersionText()
+{
+    return std::string("volantis ") + VOLANTIS_VERSION;
+}
