@@ -43,7 +43,7 @@ fi
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work" "$VOLANTIS_TEST_HOME"' EXIT
 
-focus() { xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; }
+focus() { focus_window "$1"; }
 # Waits up to $2 seconds for process $1 to end; its exit code must be 0.
 ended() {
   for _ in $(seq $(($2 * 10))); do

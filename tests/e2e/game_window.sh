@@ -28,6 +28,15 @@ game_window() {
 }
 # size_of: the size (WxH) of window $1; wait_size: waits up to 5 s for window $1 to be $2 (the
 # script's own `fail` tells when it is not).
+# Gives window $1 the input focus. A busy machine maps a new window late, and focusing it before
+# it is viewable fails (BadMatch): tried again for up to five seconds.
+focus_window() {
+  for _ in $(seq 50); do
+    xdotool windowfocus --sync "$1" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  xdotool windowfocus "$1"
+}
 size_of() { xdotool getwindowgeometry "$1" | awk '/Geometry/ {print $2}'; }
 wait_size() { # $1 window, $2 WxH
   for _ in $(seq 50); do
@@ -57,8 +66,12 @@ fullscreen_picture() {
   else
     [ "$2" != gpu ] || fail "$tag: no OpenGL driver loaded: $(cat "$work/$tag.err")"
   fi
-  # llvmpipe draws a 4K picture in a good part of a second on a busy machine: some ticks first.
-  sleep $([ "$2" = gpu ] && echo 4 || echo 1)
+  # Some ticks first: llvmpipe draws a 4K picture in a good part of a second, and a busy machine
+  # or the sanitizer build slows it further, so the trace's rows are waited for, not a time.
+  for _ in $(seq 1200); do
+    [ -e "$work/$tag.csv" ] && [ "$(wc -l <"$work/$tag.csv")" -gt 10 ] && break
+    sleep 0.1
+  done
   # The game stops while another window has the focus, showing its last frame.
   /usr/bin/python3 "$here/focus_away.py" >"$work/away.txt" & away=$!
   pids+=($away)

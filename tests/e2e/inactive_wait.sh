@@ -32,7 +32,7 @@ fail() {
   exit 1
 }
 events() { /usr/bin/python3 "$here/send_events.py" "$@"; }
-focus() { xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; }
+focus() { focus_window "$1"; }
 # Two pictures of the window 0.5 s apart: "still" or "moving".
 motion() {
   import -window "$1" rgb:"$work/a.rgb"

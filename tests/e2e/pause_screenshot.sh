@@ -19,7 +19,7 @@ work=${KEEP:-$(mktemp -d)}
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null || true; [ -n "${KEEP:-}" ] || rm -rf "$work"; rm -rf "$VOLANTIS_TEST_HOME"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
-focus() { xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; }
+focus() { focus_window "$1"; }
 # Two pictures of the window 0.5 s apart: "still" or "moving".
 motion() {
   import -window "$1" rgb:"$work/a.rgb"

@@ -35,7 +35,7 @@ start() { # starts the game with the arguments given; sets pid and wid
   "$game" "$@" 2>"$work/stderr" & pid=$!
   pids+=($pid)
   wid=$(game_window) || fail "no window"
-  xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+  focus_window "$wid"
   sleep 0.3
 }
 

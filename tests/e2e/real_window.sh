@@ -39,7 +39,7 @@ inner() {
     [ "$later" != "$first" ] && break
   done
   [ "$later" != "$first" ] || { echo "the picture does not change: no frames drawn"; kill $pid; exit 1; }
-  xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+  focus_window "$wid"
   xdotool key Escape
   for _ in $(seq 50); do
     kill -0 $pid 2>/dev/null || break

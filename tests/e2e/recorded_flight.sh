@@ -25,7 +25,7 @@ fly() { # $1: how the flight ends
   rm -f "$work"/*
   "$game" --record "$work/flight.input" --trace "$work/game.csv" 2>"$work/err" & pid=$!
   wid=$(game_window) || { kill $pid; fail "no window"; }
-  xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+  focus_window "$wid"
   sleep 0.3
   # Turn, fire, speed up and let go, with pauses so that each lasts many ticks.
   xdotool keydown Right; sleep 0.4

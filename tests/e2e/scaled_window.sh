@@ -50,7 +50,7 @@ PY
 pids+=($pid)
 wid=$(find_window)
 wait_size "$wid" 1280x960
-xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+focus_window "$wid"
 sleep 1
 # Another game takes the focus: the first one stops ticking and keeps its last frame. (Each
 # start names its scale: the game remembers the last one.)
@@ -64,7 +64,7 @@ for _ in $(seq 100); do
 done
 [ -n "$owid" ] || fail "no second window"
 xdotool windowmove --sync "$owid" 0 1000 2>/dev/null || xdotool windowmove "$owid" 0 1000 # clear of the first
-xdotool windowfocus --sync "$owid" 2>/dev/null || xdotool windowfocus "$owid"
+focus_window "$owid"
 sleep 1
 import -window "$wid" "$work/shot.png"
 # The stopped game ends first: the focus must not come back to it before.
@@ -102,7 +102,7 @@ PY
 pids+=($pid)
 wid=$(find_window)
 wait_size "$wid" 640x480
-xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+focus_window "$wid"
 sleep 0.5
 xdotool windowsize "$wid" 700 500
 wait_size "$wid" 700x500
@@ -146,7 +146,7 @@ print("fullscreen: 1280 x 960 at scale 2 between black bands")
 PY
 # The game keeps flying through each switch: back at scale 1 the frame is drawn straight into the
 # window's picture again, and fullscreen once more shows it scaled.
-xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+focus_window "$wid"
 xdotool key alt+Return
 wait_size "$wid" 640x480
 sleep 0.5
@@ -165,7 +165,7 @@ wait $pid || fail "exit code after Escape"
 pids+=($pid)
 wid=$(find_window)
 wait_size "$wid" 640x480
-xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+focus_window "$wid"
 xdotool key F11
 wait_size "$wid" 1280x1024
 sleep 0.3

@@ -65,7 +65,7 @@ no_shm)
   wid=$(slow_game_window) || fail "no window"
   wait_size "$wid" 640x480
   for round in 1 2 3 4 5 6 7 8; do
-    xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+    focus_window "$wid"
     xdotool key F11
     wait_size "$wid" 1280x1024
     sleep 0.4
@@ -137,7 +137,7 @@ inactive)
   for round in $(seq 20); do
     "$game" 2>"$work/err.txt" & pid=$!
     wid=$(slow_game_window) || fail "round $round: no window: $(cat "$work/err.txt")"
-    xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+    focus_window "$wid"
     sleep 0.3
     /usr/bin/python3 "$here/focus_away.py" >"$work/away.txt" & away=$!
     for _ in $(seq 50); do grep -q taken "$work/away.txt" && break; sleep 0.1; done
@@ -146,7 +146,7 @@ inactive)
     wait $away || true
     # The key through XTEST to the focused window: an event sent to the window itself could
     # reach it after it is gone, and then xdotool would have the X error.
-    xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+    focus_window "$wid"
     xdotool key Escape
     rc=0
     wait $pid || rc=$?
