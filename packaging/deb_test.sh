@@ -53,8 +53,12 @@ lintian --display-info --no-tag-display-limit "$deb" >"$work/lintian.txt" 2>&1 |
 bad=$(grep -E '^[EW]: ' "$work/lintian.txt" || true)
 [ -z "$bad" ] || fail "lintian reports:
 $bad"
-sed -n 's/^\([a-z0-9-]*\) *#.*/\1/p' "$here/lintian-info-tags" >"$work/allowed"
-unexplained=$(grep -E '^I: ' "$work/lintian.txt" | awk '{ print $3 }' | grep -vxF -f "$work/allowed" || true)
+# An entry is a tag, allowed wherever it is, or a tag with the one context it is allowed in.
+sed -n 's/^\([a-z0-9-][^#]*[^# ]\) *#.*/\1/p' "$here/lintian-info-tags" >"$work/allowed"
+unexplained=$(grep -E '^I: ' "$work/lintian.txt" | sed 's/^I: [^ ]*: //' |
+  while read -r tag context; do
+    grep -qxF -e "$tag" -e "$tag $context" "$work/allowed" || echo "$tag $context"
+  done)
 [ -z "$unexplained" ] || fail "lintian's informational tags without a reason in lintian-info-tags: $unexplained"
 
 dpkg-deb -x "$deb" "$work/root"

@@ -70,6 +70,30 @@ ft_ver=$(source_version libfreetype-dev)
 ttf_ver=$(source_version libsdl2-ttf-dev)
 prefix="$cache/wasm-em$emver-sdl$sdl_ver-ft$ft_ver-ttf$ttf_ver"
 
+# A library's configure asks the compiler a hundred questions, each a run of emcc, wasm-ld and
+# node: ten minutes and more for SDL2. For the pinned versions the answers are fixed, so they are
+# kept in scripts/web-answers (one initial cache per library, version and emscripten) and the
+# configure only reads them. Each file also holds the fingerprint of what the real configure
+# generated (build.ninja, rules.ninja, the headers); a seeded configure whose output differs is
+# thrown away and done for real, so the answers can make the build faster but never different.
+answers_dir="$top/scripts/web-answers"
+fingerprint() { # BUILD-DIR SOURCE-DIR -> hash of what the configure generated, paths neutral
+  local b=$1 s=$2
+  (cd "$b" && find . -name '*.h' -not -path './CMakeFiles/*' | LC_ALL=C sort |
+     while read -r f; do echo "== $f"; cat "$f"; done
+   echo "== build.ninja"; cat "$b/build.ninja"; echo "== rules.ninja"; cat "$b/CMakeFiles/rules.ninja") |
+    sed -e "s#$b#@BUILD@#g" -e "s#$s#@SOURCE@#g" -e "s#$prefix#@PREFIX@#g" -e "s#$cache#@CACHE@#g" |
+    sha256sum | cut -d' ' -f1
+}
+record_answers() { # BUILD-DIR SOURCE-DIR ANSWERS-FILE: the check results of a real configure
+  { echo "# What a real configure found, read back by scripts/build-web.sh instead of asking again."
+    echo "# fingerprint $(fingerprint "$1" "$2")"
+    grep -v '^//\|^#' "$1/CMakeCache.txt" | grep ':INTERNAL=' |
+      grep -v '^CMAKE_\|-ADVANCED\|^FIND_PACKAGE_\|^_\|^__pkg' |
+      sed -E 's/^([^:]+):INTERNAL=(.*)$/set(\1 "\2" CACHE INTERNAL "")/'
+  } >"$3"
+}
+
 build_lib() { # NAME SOURCE-PACKAGE VERSION CMAKE-OPTIONS...
   local name=$1 pkg=$2 ver=$3 stamp="$prefix/.$1-built"
   shift 3
@@ -77,23 +101,45 @@ build_lib() { # NAME SOURCE-PACKAGE VERSION CMAKE-OPTIONS...
   local src
   src=$(fetch_source "$pkg" "$ver")
   echo "build-web: building $name $ver for WebAssembly (once; cached in $prefix)"
-  local log="$cache/build-$name.log"
-  rm -rf "$cache/build-$name"
-  if ! { emcmake cmake -S "$src" -B "$cache/build-$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-           -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
-           -DCMAKE_FIND_ROOT_PATH="$prefix" "$@" &&
-         cmake --build "$cache/build-$name" -j"$jobs" &&
-         cmake --install "$cache/build-$name"; } >"$log" 2>&1; then
+  local log="$cache/build-$name.log" build="$cache/build-$name"
+  local answers="$answers_dir/$name-$ver-em$emver.cmake"
+  local options=(-S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+                 -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix"
+                 -DCMAKE_FIND_ROOT_PATH="$prefix" "$@")
+  rm -rf "$build"
+  : >"$log"
+  local seeded=
+  if [ -e "$answers" ] && [ -z "${VOLANTIS_WEB_ASK_AGAIN:-}" ] &&
+     emcmake cmake -C "$answers" "${options[@]}" >>"$log" 2>&1; then
+    if [ "$(fingerprint "$build" "$src")" = "$(sed -n 's/^# fingerprint //p' "$answers")" ]; then
+      seeded=1
+    else
+      echo "build-web: $answers no longer gives what a real configure does; asking again" >&2
+    fi
+  fi
+  if [ -z "$seeded" ]; then
+    rm -rf "$build"
+    if ! emcmake cmake "${options[@]}" >>"$log" 2>&1; then
+      tail -n 30 "$log" >&2
+      echo "build-web: configuring $name for WebAssembly failed; the whole log is $log" >&2
+      exit 1
+    fi
+    mkdir -p "$cache/answers"
+    record_answers "$build" "$src" "$cache/answers/${answers##*/}"
+    echo "build-web: $name's configure answers are in $cache/answers/${answers##*/};" \
+      "copy them to scripts/web-answers/ to skip its checks next time" >&2
+  fi
+  if ! { cmake --build "$build" -j"$jobs" && cmake --install "$build"; } >>"$log" 2>&1; then
     tail -n 30 "$log" >&2
     echo "build-web: building $name for WebAssembly failed; the whole log is $log" >&2
     exit 1
   fi
-  rm -rf "$cache/build-$name"
+  rm -rf "$build"
   touch "$stamp"
 }
 
 mkdir -p "$prefix"
-build_lib sdl2 libsdl2 "$sdl_ver" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+build_lib sdl2 libsdl2 "$sdl_ver" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_CCACHE=OFF
 build_lib freetype freetype "$ft_ver" -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON \
   -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 build_lib sdl2_ttf libsdl2-ttf "$ttf_ver" -DBUILD_SHARED_LIBS=OFF -DSDL2TTF_HARFBUZZ=OFF \
