@@ -33,4 +33,19 @@ TEST(Utf8, DecodingTakesMalformedBytesAsLatin1)
     }
 }
 
+// Characters that show nothing and their visible neighbours, at the edges of the ranges.
+TEST(Utf8, InvisibleCharacters)
+{
+    const char32_t invisible[] = {0x80,   0xA0,   0xAD,    0x2000,  0x200B, 0x200F,
+                                  0x2028, 0x202F, 0x205F,  0x2060,  0x206F, 0x3000,
+                                  0xFE0F, 0xFEFF, 0x1D173, 0xE0001, 0xE0FFF};
+    const char32_t visible[] = {'~',    0xA1,    0xAC,    0xAE,    0x1FFF,  0x2010,
+                                0x2027, 0x2030,  0x205E,  0x2070,  0x3001,  0xFDFF,
+                                0xFF00, 0x1D172, 0x1D17B, 0xDFFFF, 0xE1000, 0x1F600};
+    for (const char32_t c : invisible)
+        EXPECT_TRUE(IsInvisibleCharacter(c)) << std::hex << static_cast<unsigned>(c);
+    for (const char32_t c : visible)
+        EXPECT_FALSE(IsInvisibleCharacter(c)) << std::hex << static_cast<unsigned>(c);
+}
+
 } // namespace

@@ -5,7 +5,8 @@
 # - F12 and Print Screen save PNGs under <pictures>/Volantis/ and print their paths; taken while
 #   paused just before Escape, they equal volantis-replay's frame of the last tick, and the
 #   recording of the paused flight replays to the game's trace;
-# - a pictures folder that cannot be made is told on standard error and the game goes on.
+# - a pictures folder that cannot be made is told on standard error and the game goes on (the
+#   home's user-dirs.dirs read, a relative XDG_CONFIG_HOME ignored).
 set -euo pipefail
 . "$(dirname "$0")/game_window.sh"
 game=$1 replay=$2
@@ -87,7 +88,11 @@ echo "pause: still while paused, moving after; 3 screenshots, the last two the r
 # --- a pictures folder that cannot be made ---
 echo "a file" >"$work/plain"
 set_pictures "$work/plain/pictures"
-"$game" >"$work/out.txt" 2>"$work/err.txt" & pid=$!
+# A relative XDG_CONFIG_HOME is no folder (the base directory rules): the home's is read, not
+# this one beside the game.
+mkdir -p "$work/relative"
+echo "XDG_PICTURES_DIR=\"$work/elsewhere\"" >"$work/relative/user-dirs.dirs"
+(cd "$work" && XDG_CONFIG_HOME=relative exec "$game") >"$work/out.txt" 2>"$work/err.txt" & pid=$!
 pids+=($pid)
 wid=$(game_window) || fail "no window"
 focus "$wid"

@@ -74,9 +74,14 @@ scale)
     kill -TERM $pid
     wait $pid || fail "exit code (${start:-plain}): $(cat "$work/err.txt")"
     grep -qx 'scale = 2' "$state" || fail "${start:-plain}: the state file holds $(cat "$state")"
-    told=$(grep -c 'scale 8 does not fit the screen (1400 x 1000 usable): scale 2 is used' "$work/err.txt" || true)
+    said='scale 8 does not fit the screen (1400 x 1000 usable): scale 2 is used'
+    told=$(grep -c "$said" "$work/err.txt" || true)
     [ "$told" = "$([ -n "$start" ] && echo 1 || echo 0)" ] ||
       fail "${start:-plain}: told $told times: $(cat "$work/err.txt")"
+    # A scale that fits is not told.
+    if grep -vF "$said" "$work/err.txt" | grep -v '^AL lib\|^ALSA lib' | grep -q .; then
+      fail "${start:-plain}: other messages: $(cat "$work/err.txt")"
+    fi
   done
   echo "--scale 8 on 1400 x 1000: scale 2, told once, remembered"
   ;;

@@ -51,6 +51,27 @@ TEST(InputRecording, SpansMergeConsecutiveTicks)
                          "8-8 button 1\n");
 }
 
+// What is held at a write is written up to it and goes on as a new span: no line names ticks an
+// earlier line named.
+TEST(InputRecording, SpansHeldAcrossAWriteGoOnAfterIt)
+{
+    std::ostringstream out;
+    TInputRecordWriter writer(out);
+    TInputScript::TTickInput held = Stick(100, -5, 0b10);
+    held.Keys[39] = true;
+    for (int write = 0; write < 2; ++write) {
+        writer.Add(held);
+        writer.Add(held);
+        writer.Finish();
+    }
+    EXPECT_EQ(out.str(), "1-2 39\n"
+                         "1-2 stick 100 -5\n"
+                         "1-2 button 2\n"
+                         "3-4 39\n"
+                         "3-4 stick 100 -5\n"
+                         "3-4 button 2\n");
+}
+
 TEST(InputRecording, IdleLastTicksAreWrittenAsNoneSoTheFlightKeepsItsLength)
 {
     std::ostringstream out;

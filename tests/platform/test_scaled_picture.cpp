@@ -125,6 +125,7 @@ TEST(PicturePlacement, AScaleTooLargeForTheScreenIsTheLargestThatFits)
         {4, 2000, 959, 1},  // one pixel short down
         {8, 320, 240, 1},   // never below 1, however small the screen
         {5, 0, 0, 5},       // the screen's size unknown
+        {0, 0, 0, 1},       // unknown, and no scale asked for: still 1
     };
     for (const Case& c : cases)
         EXPECT_EQ(ScaleThatFits(c.Scale, 640, 480, c.AreaW, c.AreaH), c.Want)

@@ -8,11 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <pthread.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
@@ -310,4 +315,75 @@ TEST_F(FlightFiles, AFifoWaitsForItsReaderUntilAQuit)
     }
     reader.join();
     EXPECT_EQ(got, TraceHeader() + "\n1,a\n");
+}
+
+TEST_F(FlightFiles, ASlowReaderHoldsTheWritesUpUntilAQuit)
+{
+    // SIGINT only raises the quit flag, and interrupts a write the reader holds up.
+    InstallQuitSignals();
+    TakeQuitRequest();
+    const std::string fifo = Path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // More than a pipe holds: the writes wait for the reader.
+    const std::string row(255, 'r');
+    const int rows = 4000;
+    const auto readAll = [](int fd) {
+        std::string got;
+        char chunk[65536];
+        for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) != 0;)
+            if (n > 0)
+                got.append(chunk, static_cast<std::size_t>(n));
+            else if (errno != EINTR && errno != EAGAIN)
+                break;
+        return got;
+    };
+
+    // A reader that comes late, and then takes everything: nothing is refused.
+    std::string got;
+    std::thread reader([&] {
+        const int fd = open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        got = readAll(fd);
+        close(fd);
+    });
+    {
+        std::ostringstream complaints;
+        TFlightFiles files(fifo, "", complaints, {}, [] { return QuitRequested(); });
+        for (int i = 0; i < rows; ++i)
+            files.Add(row, {}, 0);
+        EXPECT_TRUE(files.Finish());
+        EXPECT_EQ(complaints.str().find("cannot write"), std::string::npos) << complaints.str();
+    }
+    reader.join();
+    EXPECT_EQ(got.size(), TraceHeader().size() + 1 + rows * (row.size() + 1));
+
+    // A reader that takes nothing: a quit signal gives the write up, told as a refused one.
+    const int readEnd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(readEnd, 0);
+    std::ostringstream complaints;
+    TFlightFiles files(fifo, "", complaints, {}, [] { return QuitRequested(); });
+    for (int i = 0; i < rows; ++i)
+        files.Add(row, {}, 0);
+    std::atomic<bool> finished = false;
+    const pthread_t game = pthread_self();
+    std::thread signaller([&] {
+        const auto start = std::chrono::steady_clock::now();
+        while (!finished && std::chrono::steady_clock::now() - start < std::chrono::seconds(3)) {
+            pthread_kill(game, SIGINT);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        // Still writing: the quit was not heard. Let the write end so that the test fails.
+        char chunk[65536];
+        while (!finished)
+            if (read(readEnd, chunk, sizeof chunk) <= 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    const bool written = files.Finish();
+    finished = true;
+    signaller.join();
+    close(readEnd);
+    TakeQuitRequest();
+    EXPECT_FALSE(written);
+    EXPECT_EQ(complaints.str(),
+              "volantis: cannot write " + fifo + ": " + std::strerror(EINTR) + "\n");
 }

@@ -63,7 +63,9 @@ TEST_F(InputScriptFile, WhatIsNoFlightIsToldWithTheFileAndTheReason)
     Put("bad", "1-20 39\n30-x 32\n");
     Put("nul", std::string("1-2 39\n\n3-4 3\0,4\n", 17));
     Put("escape", "1-2 39\n\x1b]2;owned\x07-9 39\n");
+    Put("del", "1-2 39\n3-\x7f 39\n");
     Put("long", "1-2 " + std::string(5000, '7') + "\n");
+    Put("longest", "1-2 " + std::string(40, '7') + "\n");
     struct Case {
         std::string Path, Message;
     };
@@ -79,7 +81,11 @@ TEST_F(InputScriptFile, WhatIsNoFlightIsToldWithTheFileAndTheReason)
              Case{Path("bad"), Path("bad") + ":2: bad number 'x'"},
              Case{Path("nul"), Path("nul") + ":3: bad number '3\\x00'"},
              Case{Path("escape"), Path("escape") + ":2: bad number '\\x1b]2;owned\\x07'"},
+             Case{Path("del"), Path("del") + ":2: bad number '\\x7f'"},
              Case{Path("long"), Path("long") + ":1: bad number '" + std::string(40, '7') + "'..."},
+             // Shown whole up to the length that is cut.
+             Case{Path("longest"),
+                  Path("longest") + ":1: bad number '" + std::string(40, '7') + "'"},
          }) {
         const std::string message = Message(c.Path);
         EXPECT_EQ(message, c.Message);

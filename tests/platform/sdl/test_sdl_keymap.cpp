@@ -72,6 +72,9 @@ TEST(SdlKeyMap, KeyNamesNameKeysAKeyboardCanHave)
         {"\xE2\x80\x8B", 0},      // a zero-width space
         {"\xC2\xA0", 0},          // a no-break space
         {"\xEF\xBB\xBF", 0},      // a byte-order mark
+        {"\xE2\x81\x9F", 0},      // a medium mathematical space
+        {"\xEF\xB7\x90", 0},      // a noncharacter
+        {"\xE2\x80\x90", 0x2010}, // a hyphen, beside the invisible ones
         {"\xEE\x80\x80", 0},      // private use
         {"\xEF\xBF\xBD", 0},      // the replacement character
         {"\xF3\xA0\x80\x81", 0},  // a tag
