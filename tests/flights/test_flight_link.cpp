@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -240,21 +241,32 @@ TEST(FlightLink, CodesAreShort)
 
 TEST(FlightLink, EveryCutAndEveryChangedCharacterIsToldAsDamaged)
 {
-    for (const char* flight : {"golden", "busy"}) {
-        SCOPED_TRACE(flight);
-        const std::string code =
-            EncodeFlightCode(TInputScript::Parse(flight[0] == 'g' ? ReadGolden() : BusyMinute()));
+    // Codes of every length base64 allows: a multiple of four characters, or two or three more,
+    // whose last character has bits to spare; short and long.
+    const struct {
+        const char* Name;
+        std::string Flight;
+        // Each character is changed into each of these but itself, and into characters no code
+        // holds; the long code into a few only.
+        std::string_view Into;
+    } flights[] = {
+        {"golden", ReadGolden(),
+         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"},
+        {"busy minute", BusyMinute(), "AB_-9"},
+        {"ten ticks", "1-10 32\n",
+         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"},
+        {"a hundred", "1-100 39\n",
+         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"},
+    };
+    std::set<std::size_t> lengths;
+    for (const auto& f : flights) {
+        SCOPED_TRACE(f.Name);
+        const std::string code = EncodeFlightCode(TInputScript::Parse(f.Flight));
+        lengths.insert(code.size() % 4);
         for (std::size_t n = 0; n < code.size(); ++n) {
             SCOPED_TRACE(n);
             EXPECT_EQ(KindOf(FlightLink("", code.substr(0, n))), TKind::Damaged);
-            // Each character changed into each other one of the alphabet (the busy one's into a
-            // few: it is long), and into characters no code holds.
-            std::string others =
-                flight[0] == 'g'
-                    ? "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"
-                    : "AB_-9";
-            others += "=+/ %#.";
-            for (const char c : others) {
+            for (const char c : std::string(f.Into) + "=+/ %#.") {
                 if (c == code[n])
                     continue;
                 std::string changed = code;
@@ -267,6 +279,7 @@ TEST(FlightLink, EveryCutAndEveryChangedCharacterIsToldAsDamaged)
         EXPECT_EQ(KindOf(code + "A"), TKind::Damaged);
         EXPECT_EQ(KindOf(code + code), TKind::Damaged);
     }
+    EXPECT_EQ(lengths, (std::set<std::size_t>{0, 2, 3}));
 }
 
 TEST(FlightLink, ForeignVersionsTooLargeAndNonLinksAreToldBeforeAnyUnpacking)
@@ -334,6 +347,18 @@ TEST(FlightLink, ForeignVersionsTooLargeAndNonLinksAreToldBeforeAnyUnpacking)
          Framed({1, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80}),
          TKind::Damaged},
         {"a good frame around nothing", Framed({}), TKind::Damaged},
+        {"a byte after the last run", Framed([&] {
+             auto bytes = payload(1, 1);
+             bytes.push_back(0);
+             return bytes;
+         }()),
+         TKind::Damaged},
+        {"bits after the last run", Framed([&] {
+             auto bytes = payload(1, 1);
+             bytes.back() |= 0b100;
+             return bytes;
+         }()),
+         TKind::Damaged},
         {"another fragment", "https://example.org/volantis/#level=2", TKind::NotALink},
         {"fragment without its name", "#" + good, TKind::NotALink},
         {"empty code", "#flight=", TKind::Damaged},
