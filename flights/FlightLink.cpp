@@ -309,6 +309,12 @@ std::string EncodeFlightCode(const TInputScript& flight)
         held = input;
         first = false;
     });
+    return FramedFlightCode(bytes);
+}
+
+std::string FramedFlightCode(std::span<const std::uint8_t> versionAndPayload)
+{
+    std::vector<std::uint8_t> bytes(versionAndPayload.begin(), versionAndPayload.end());
     const std::uint32_t crc = Crc32(bytes.data(), bytes.size());
     for (int i = 0; i < 4; ++i)
         bytes.push_back(static_cast<std::uint8_t>(crc >> (8 * i)));

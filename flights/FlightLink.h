@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -50,6 +51,10 @@ struct TSharedFlight {
 // The code of a flight's input from tick 1 to its last tick (keys, stick and buttons, tick for
 // tick). Throws EFlightLinkError (TooLarge, Empty).
 std::string EncodeFlightCode(const TInputScript& flight);
+
+// The code of a version byte and payload as they are, framed and checked: for the tests and the
+// fuzz target, which craft payloads the encoder never writes.
+std::string FramedFlightCode(std::span<const std::uint8_t> versionAndPayload);
 
 // page + "#flight=" + code; with an empty page the bare fragment, to append to any page.
 std::string FlightLink(std::string_view page, std::string_view code);

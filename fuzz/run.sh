@@ -15,7 +15,7 @@ cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DVOLANTIS_WERROR
 cmake --build "$build" -j2 >/dev/null
 
 status=0
-for target in picture wave settings player_settings; do
+for target in picture wave settings player_settings flight_link; do
     corpus="$build/corpus/$target"
     mkdir -p "$corpus" "$build/artifacts"
     echo "fuzz: $target for ${seconds}s"

@@ -292,6 +292,10 @@ TEST(FlightLink, ForeignVersionsTooLargeAndNonLinksAreToldBeforeAnyUnpacking)
         TBits{bytes}.Put(0b01, 2); // one run of one tick holding nothing
         return bytes;
     };
+    // The frame is the common CRC-32 (zlib's, PNG's) and base64url.
+    const std::string digits = "123456789";
+    EXPECT_EQ(Crc32({digits.begin(), digits.end()}), 0xcbf43926u);
+    EXPECT_EQ(FramedFlightCode(payload(1, 1)), Framed(payload(1, 1)));
     const std::string good = Framed(payload(1, 1));
     ASSERT_EQ(DecodeFlightLink(good).Recording, "1-1 none\n");
 
