@@ -201,19 +201,20 @@ TEST(FlightLink, FlightsComeBackTickForTickAsRecordingsWriteThem)
         const TInputScript flight = TInputScript::Parse(f.Text);
         ASSERT_GT(flight.LastTick(), 0);
         const std::string code = EncodeFlightCode(flight);
+        const TSharedFlight shared = DecodeFlightLink(code);
+        EXPECT_EQ(shared.Ticks, flight.LastTick());
+        const TInputScript back = TInputScript::Parse(shared.Recording);
+        ExpectSameFlight(flight, back);
+        std::vector<TTick> ticks;
+        for (std::int64_t t = 1; t <= flight.LastTick(); ++t)
+            ticks.push_back(flight.At(t));
+        EXPECT_EQ(shared.Recording, Recorded(ticks));
+        EXPECT_EQ(EncodeFlightCode(back), code);
+        // Every way of writing the link gives the same.
         for (const std::string& link :
-             {code, FlightLink("", code), FlightLink("https://example.org/volantis/", code),
-              "  " + FlightLink("http://127.0.0.1:8000/index.html?x=1", code) + "\n"}) {
-            const TSharedFlight shared = DecodeFlightLink(link);
-            EXPECT_EQ(shared.Ticks, flight.LastTick());
-            const TInputScript back = TInputScript::Parse(shared.Recording);
-            ExpectSameFlight(flight, back);
-            std::vector<TTick> ticks;
-            for (std::int64_t t = 1; t <= flight.LastTick(); ++t)
-                ticks.push_back(flight.At(t));
-            EXPECT_EQ(shared.Recording, Recorded(ticks));
-            EXPECT_EQ(EncodeFlightCode(back), code);
-        }
+             {FlightLink("", code), FlightLink("https://example.org/volantis/", code),
+              "  " + FlightLink("http://127.0.0.1:8000/index.html?x=1", code) + "\n"})
+            EXPECT_EQ(DecodeFlightLink(link).Recording, shared.Recording) << link;
     }
 }
 
