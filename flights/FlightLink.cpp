@@ -185,9 +185,10 @@ public:
     }
     std::uint64_t Golomb(int k)
     {
+        // No run is longer than 2^20 ticks: 32 zeros keep the value inside 64 bits at any order.
         int zeros = 0;
         while (Bits(1) == 0)
-            if (++zeros > 40)
+            if (++zeros > 32)
                 Damaged();
         const std::uint64_t w = (std::uint64_t{1} << zeros) | Bits(zeros);
         return ((w - 1) << k) | Bits(k);
