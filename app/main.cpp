@@ -5,6 +5,7 @@
 #include "app/files/FlightFiles.h"
 #include "app/files/InputScriptFile.h"
 #include "app/files/PlayerFiles.h"
+#include "flights/FlightLink.h"
 #include "flights/FlightPlayback.h"
 #include "flights/InputRecording.h"
 #include "flights/Trace.h"
@@ -32,6 +33,29 @@
 #include <string_view>
 #include <vector>
 
+namespace {
+// --share: the link of a recorded flight on standard output, before the page's address when the
+// settings name one.
+int ShareFlight(const TCommandLine& options)
+{
+    std::string code;
+    try {
+        code = EncodeFlightCode(ReadRecordedFlight(options.ShareFile));
+    } catch (const EFlightLinkError& e) {
+        std::cerr << "volantis: " << options.ShareFile << ": " << e.what() << '\n';
+        return 2;
+    } catch (const std::exception& e) {
+        std::cerr << "volantis: " << e.what() << '\n';
+        return 2;
+    }
+    const TEnvironment env = [](const char* name) { return std::getenv(name); };
+    const TPlayerFiles playerFiles =
+        LoadPlayerFiles(options.ConfigFile, env, KeyFromName, std::cerr);
+    std::cout << FlightLink(playerFiles.Settings.WebPage, code) << '\n';
+    return std::cout.flush() ? 0 : 1;
+}
+} // namespace
+
 int main(int argc, char** argv)
 {
     // Before anything is made: a signal ends the game the way closing its window does.
@@ -48,17 +72,19 @@ int main(int argc, char** argv)
     case TCommandLine::TAction::Error:
         std::cerr << "volantis: " << options.Error << '\n' << UsageText();
         return 2;
+    case TCommandLine::TAction::Share:
+        return ShareFlight(options);
     case TCommandLine::TAction::Play:
         break;
     }
 
-    // A recorded flight to play is read first: a file that is not one ends the program as a wrong
-    // option does, before any file is made or window opened.
+    // A recorded flight to play (a file or a link) is read first: one that is not one ends the
+    // program as a wrong option does, before any file is made or window opened.
     const bool timed = !options.TimedemoFile.empty();
     std::optional<TInputScript> flight;
     if (const std::string& path = timed ? options.TimedemoFile : options.PlayFile; !path.empty()) {
         try {
-            flight = ReadInputScriptFile(path);
+            flight = ReadRecordedFlight(path);
         } catch (const std::exception& e) {
             std::cerr << "volantis: " << e.what() << '\n' << UsageText();
             return 2;

@@ -122,7 +122,7 @@ void TInputRecordWriter::CloseButtons()
     out_ << '\n';
 }
 
-void TInputRecordWriter::Add(const TInputScript::TTickInput& input)
+void TInputRecordWriter::Add(const TInputScript::TTickInput& input, std::int64_t ticks)
 {
     // Each kind's span ends at the tick before its value changes.
     if (input.Keys != held_.Keys) {
@@ -143,7 +143,7 @@ void TInputRecordWriter::Add(const TInputScript::TTickInput& input)
         held_.Buttons = input.Buttons;
         buttonsFrom_ = tick_ + 1;
     }
-    ++tick_;
+    tick_ += ticks;
 }
 
 void TInputRecordWriter::Finish()

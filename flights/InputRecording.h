@@ -38,8 +38,8 @@ private:
 class TInputRecordWriter {
 public:
     explicit TInputRecordWriter(std::ostream& out) : out_(out) {}
-    // The input of the next tick (ticks count from 1).
-    void Add(const TInputScript::TTickInput& input);
+    // The input of the next ticks (ticks count from 1).
+    void Add(const TInputScript::TTickInput& input, std::int64_t ticks = 1);
     // Writes the spans still open and, where the last ticks held nothing, a line `A-B none` for
     // them, so that what is written tells the flight's length whenever the writing stops; Add
     // may follow and starts new spans. A span with no tick since the last Finish is not written.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -136,4 +137,77 @@ std::int64_t TInputScript::LastTick() const
     for (const Span& s : spans_)
         last = std::max(last, s.Last);
     return last;
+}
+
+void TInputScript::ForEachRun(
+    const std::function<void(std::int64_t ticks, const TTickInput& input)>& visit) const
+{
+    // A span starts at First and ends before Last + 1, which may lie beyond INT64_MAX.
+    struct TEdge {
+        std::uint64_t Tick;
+        std::size_t Span;
+        bool Starts;
+    };
+    std::vector<TEdge> edges;
+    edges.reserve(2 * spans_.size());
+    for (std::size_t i = 0; i < spans_.size(); ++i) {
+        edges.push_back({static_cast<std::uint64_t>(spans_[i].First), i, true});
+        edges.push_back({static_cast<std::uint64_t>(spans_[i].Last) + 1, i, false});
+    }
+    std::sort(edges.begin(), edges.end(),
+              [](const TEdge& a, const TEdge& b) { return a.Tick < b.Tick; });
+
+    std::array<std::int64_t, 256> keys{};
+    std::array<std::int64_t, 32> buttons{};
+    std::set<std::size_t> sticks; // as At: the last stick span in the script wins
+    const auto last = static_cast<std::uint64_t>(LastTick());
+    TTickInput run;
+    std::uint64_t runTicks = 0;
+    std::size_t e = 0;
+    for (std::uint64_t at = 1; at <= last;) {
+        for (; e < edges.size() && edges[e].Tick == at; ++e) {
+            const Span& s = spans_[edges[e].Span];
+            const int step = edges[e].Starts ? 1 : -1;
+            switch (s.Type) {
+            case Kind::Keys:
+                for (int code : s.Values)
+                    keys[static_cast<std::size_t>(code)] += step;
+                break;
+            case Kind::Stick:
+                if (edges[e].Starts)
+                    sticks.insert(edges[e].Span);
+                else
+                    sticks.erase(edges[e].Span);
+                break;
+            case Kind::Buttons:
+                for (int b : s.Values)
+                    buttons[static_cast<std::size_t>(b - 1)] += step;
+                break;
+            case Kind::None:
+                break;
+            }
+        }
+        const std::uint64_t next = e < edges.size() ? std::min(edges[e].Tick, last + 1) : last + 1;
+        TTickInput input;
+        for (std::size_t code = 0; code < keys.size(); ++code)
+            input.Keys[code] = keys[code] > 0;
+        for (std::size_t b = 0; b < buttons.size(); ++b)
+            if (buttons[b] > 0)
+                input.Buttons |= 1u << b;
+        if (!sticks.empty()) {
+            const Span& s = spans_[*sticks.rbegin()];
+            input.StickHeld = true;
+            input.StickX = s.Values[0];
+            input.StickY = s.Values[1];
+        }
+        if (runTicks > 0 && input != run) {
+            visit(static_cast<std::int64_t>(runTicks), run);
+            runTicks = 0;
+        }
+        run = input;
+        runTicks += next - at;
+        at = next;
+    }
+    if (runTicks > 0)
+        visit(static_cast<std::int64_t>(runTicks), run);
 }

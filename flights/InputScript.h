@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -32,11 +33,16 @@ public:
         bool StickHeld = false;
         std::int32_t StickX = 0, StickY = 0;
         std::uint32_t Buttons = 0; // bit i: button i + 1
+        friend bool operator==(const TTickInput&, const TTickInput&) = default;
     };
     // What is held during a tick.
     TTickInput At(std::int64_t tick) const;
     // The last tick any line names; 0 for a script without lines.
     std::int64_t LastTick() const;
+    // The flight from tick 1 to LastTick as runs of ticks holding the same input, in order, each
+    // run's input differing from the one before: what At gives, in one pass over the spans.
+    void
+    ForEachRun(const std::function<void(std::int64_t ticks, const TTickInput& input)>& visit) const;
 
 private:
     enum class Kind { Keys, Stick, Buttons, None };

@@ -41,7 +41,7 @@ fuzz_one() { # TARGET: runs it and tells how it went; the exit code is its verdi
 
 status=0
 pids=()
-for target in picture wave settings player_settings; do
+for target in picture wave settings player_settings flight_link; do
     if [ ${#pids[@]} -ge "$lanes" ]; then
         wait "${pids[0]}" || status=1
         pids=("${pids[@]:1}")

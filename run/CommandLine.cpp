@@ -29,6 +29,7 @@ std::optional<int> ParseScale(std::string_view text)
 TCommandLine ParseCommandLine(std::span<const std::string_view> args)
 {
     TCommandLine line;
+    bool playing = false; // an option of a game played, which --share does not start
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view name = args[i];
         std::optional<std::string_view> inlineValue;
@@ -40,7 +41,7 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> args)
         }
         const bool wantsValue = name == "--scale" || name == "--record" || name == "--trace" ||
                                 name == "--config" || name == "--play" || name == "--timedemo" ||
-                                name == "--fit" || name == "--renderer";
+                                name == "--fit" || name == "--renderer" || name == "--share";
         if (!wantsValue && inlineValue)
             return Failed("option " + std::string(name) + " takes no value");
         std::string_view value;
@@ -60,6 +61,8 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> args)
             line.Action = TCommandLine::TAction::Version;
             return line;
         }
+        if (name != "--config" && name != "--share")
+            playing = true;
         if (name == "--fullscreen" || name == "--windowed") {
             line.Fullscreen = name == "--fullscreen";
             line.FullscreenGiven = true;
@@ -95,11 +98,21 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> args)
             if (value.empty())
                 return Failed("option " + std::string(name) + " needs a file name");
             (name == "--play" ? line.PlayFile : line.TimedemoFile) = value;
+        } else if (name == "--share") {
+            if (value.empty())
+                return Failed("option --share needs a file name or a link");
+            line.ShareFile = value;
         } else if (name == "--continue") {
             line.Continue = true;
         } else {
             return Failed("unknown option '" + std::string(args[i]) + "'");
         }
+    }
+    if (!line.ShareFile.empty()) {
+        if (playing)
+            return Failed("--share goes alone, or with --config");
+        line.Action = TCommandLine::TAction::Share;
+        return line;
     }
     if (!line.RecordFile.empty() && line.RecordFile == line.TraceFile)
         return Failed("--record and --trace name the same file");
@@ -121,7 +134,8 @@ std::string UsageText()
 {
     return "usage: volantis [--scale N] [--fullscreen | --windowed] [--fit MODE] [--renderer WHO]\n"
            "                [--config FILE] [--record FILE] [--trace FILE]\n"
-           "                [--play FILE [--continue] | --timedemo FILE]\n"
+           "                [--play FILE|LINK [--continue] | --timedemo FILE|LINK]\n"
+           "       volantis --share FILE|LINK [--config FILE]\n"
            "       volantis --help | --version\n"
            "\n"
            "Options:\n"
@@ -140,9 +154,16 @@ std::string UsageText()
            "  --trace FILE    write one CSV row per tick to FILE, as volantis-replay --trace does\n"
            "  --play FILE     show the flight recorded in FILE (as --record writes it) tick for\n"
            "                  tick; the game ends after its last tick\n"
+           "  --play LINK     the same for a flight shared as a link: https://...#flight=CODE,\n"
+           "                  #flight=CODE or the bare CODE (a path that exists is a file,\n"
+           "                  anything else is read as a link)\n"
            "  --continue      with --play: after the last tick the player flies on\n"
-           "  --timedemo FILE play the flight in FILE as fast as the machine draws it, then\n"
-           "                  print ticks, seconds, ticks per second and tick times\n"
+           "  --timedemo FILE play the flight in FILE (or a link) as fast as the machine draws\n"
+           "                  it, then print ticks, seconds, ticks per second and tick times\n"
+           "  --share FILE    print the link of the flight recorded in FILE (or of a link): the\n"
+           "                  page set as web-page in the settings file with #flight=CODE, or\n"
+           "                  without one the fragment #flight=CODE to append to any Volantis\n"
+           "                  page\n"
            "  --help          show this text\n"
            "  --version       show the version\n"
            "\n"

@@ -10,7 +10,7 @@
 // What the game was asked to do on its command line. Without options it plays as it always did:
 // a 640 x 480 window, nothing read or written.
 struct TCommandLine {
-    enum class TAction { Play, Help, Version, Error };
+    enum class TAction { Play, Share, Help, Version, Error };
     TAction Action = TAction::Play;
     int Scale = 1; // the window at Scale times 640 x 480
     bool Fullscreen = false;
@@ -24,8 +24,10 @@ struct TCommandLine {
     std::string TraceFile;  // empty: no trace
     // A recorded flight to show instead of the player's input (PlayFile), as fast as the machine
     // draws and timed (TimedemoFile); empty: none. Continue hands the aircraft to the player
-    // after the last tick played.
+    // after the last tick played. Each names a file or holds a flight link.
     std::string PlayFile, TimedemoFile;
+    // For TAction::Share: the flight (a file or a link) whose link to print.
+    std::string ShareFile;
     bool Continue = false;
     std::string Error; // one line, for TAction::Error
 };

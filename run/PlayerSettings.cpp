@@ -115,6 +115,22 @@ std::vector<std::uint8_t> GameActionCodes(TKeyAction action)
     return Info(action).Codes;
 }
 
+bool IsWebPageAddress(std::string_view text)
+{
+    const auto lower = [](char c) {
+        return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    };
+    std::string scheme;
+    for (const char c : text.substr(0, text.find("://")))
+        scheme += lower(c);
+    if (text.find("://") == std::string_view::npos || (scheme != "http" && scheme != "https"))
+        return false;
+    const std::string_view rest = text.substr(scheme.size() + 3);
+    if (rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == ':')
+        return false;
+    return rest.find_first_of("# \t") == std::string_view::npos;
+}
+
 TPlayerSettings DefaultPlayerSettings(const TKeyNameResolver& keyFromName)
 {
     TPlayerSettings settings;
@@ -160,6 +176,13 @@ TPlayerSettings ReadPlayerSettings(std::string_view text, const TKeyNameResolver
                                                    Quoted(line.Value)});
         } else if (line.Name == "controller-mappings") {
             settings.ControllerMappings = line.Value;
+        } else if (line.Name == "web-page") {
+            if (IsWebPageAddress(line.Value))
+                settings.WebPage = line.Value;
+            else
+                problems.push_back({line.Line, "web-page must be an http:// or https:// address "
+                                               "without a #fragment, not " +
+                                                   Quoted(line.Value)});
         } else {
             problems.push_back({line.Line, "unknown setting " + Quoted(line.Name)});
         }

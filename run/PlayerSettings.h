@@ -24,6 +24,9 @@ struct TPlayerSettings {
     std::optional<TFitMode> Fit;
     std::optional<bool> Fullscreen;
     std::string ControllerMappings; // as written; empty: none
+    // The address of the page that plays shared flights, which `--share` puts before a
+    // flight's fragment; empty: none.
+    std::string WebPage;
 };
 
 // The setting that names an action's keys ("fire", "speed-up", ...).
@@ -33,6 +36,10 @@ std::string_view DefaultActionKeys(TKeyAction action);
 // The virtual-key codes the game reads for an action (TActionKeys::Codes), the one a chosen key
 // reports first: Left arrow, Right arrow, Space, keypad minus and plus, Escape.
 std::vector<std::uint8_t> GameActionCodes(TKeyAction action);
+
+// Whether text is an address web-page takes: http:// or https://, a host, no blank and no
+// fragment (the flight's goes there).
+bool IsWebPageAddress(std::string_view text);
 
 // Today's keys plus the speed keys of keyboards without a keypad; nothing else set.
 TPlayerSettings DefaultPlayerSettings(const TKeyNameResolver& keyFromName);
@@ -46,5 +53,6 @@ TPlayerSettings DefaultPlayerSettings(const TKeyNameResolver& keyFromName);
 //         name for toggle-fullscreen and quit); an empty value leaves the action without keys
 //   scale = 1 to 8      fit = integer | aspect | stretch      fullscreen = yes | no
 //   controller-mappings = a file of SDL controller mappings
+//   web-page = an http:// or https:// address without a #fragment
 TPlayerSettings ReadPlayerSettings(std::string_view text, const TKeyNameResolver& keyFromName,
                                    std::vector<TSettingsProblem>& problems);

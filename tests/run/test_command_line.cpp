@@ -95,6 +95,7 @@ TEST(CommandLine, RecordedFlightsToPlayOrTime)
         {{"--play", "a", "--timedemo", "b"}, A::Error, "", "", false, "cannot go together"},
         {{"--play", "f", "--record", "f"}, A::Error, "", "", false, "--record name the same"},
         {{"--timedemo", "f", "--trace", "f"}, A::Error, "", "", false, "--trace name the same"},
+        {{"--play", "#flight=AbgX"}, A::Play, "#flight=AbgX", "", false, ""},
     };
     for (const FlightCase& c : cases) {
         std::string joined;
@@ -113,12 +114,50 @@ TEST(CommandLine, RecordedFlightsToPlayOrTime)
     }
 }
 
+TEST(CommandLine, ShareGoesAloneOrWithTheSettingsFile)
+{
+    struct ShareCase {
+        std::vector<std::string_view> Args;
+        A Action;
+        std::string Share, Config, ErrorPart;
+    };
+    const ShareCase cases[] = {
+        {{"--share", "f.input"}, A::Share, "f.input", "", ""},
+        {{"--config", "c.conf", "--share=https://e.org/#flight=A"},
+         A::Share,
+         "https://e.org/#flight=A",
+         "c.conf",
+         ""},
+        {{"--share"}, A::Error, "", "", "--share needs a value"},
+        {{"--share="}, A::Error, "", "", "--share needs a file name or a link"},
+        {{"--share", "f", "--play", "g"}, A::Error, "", "", "--share goes alone"},
+        {{"--scale", "2", "--share", "f"}, A::Error, "", "", "--share goes alone"},
+        {{"--share", "f", "--record", "r"}, A::Error, "", "", "--share goes alone"},
+        {{"--share", "f", "--help"}, A::Help, "", "", ""},
+    };
+    for (const ShareCase& c : cases) {
+        std::string joined;
+        for (const auto a : c.Args)
+            joined += std::string(a) + ' ';
+        SCOPED_TRACE(joined);
+        const TCommandLine line = ParseCommandLine(c.Args);
+        ASSERT_EQ(line.Action, c.Action);
+        if (c.Action == A::Error) {
+            EXPECT_NE(line.Error.find(c.ErrorPart), std::string::npos) << line.Error;
+        } else if (c.Action == A::Share) {
+            EXPECT_EQ(line.ShareFile, c.Share);
+            EXPECT_EQ(line.ConfigFile, c.Config);
+        }
+    }
+}
+
 TEST(CommandLine, UsageNamesEveryOptionAndTheKeys)
 {
     const std::string usage = UsageText();
     for (const char* part : {"--scale N", "--fullscreen", "--record FILE", "--trace FILE", "--help",
                              "--version", "Escape", "Alt+Enter, F11", "Space, Z", "--play FILE",
-                             "--continue", "--timedemo FILE", "P, Pause", "F12, Print Screen"})
+                             "--continue", "--timedemo FILE", "P, Pause", "F12, Print Screen",
+                             "--play LINK", "--share FILE", "web-page", "#flight=CODE"})
         EXPECT_NE(usage.find(part), std::string::npos) << part;
     EXPECT_EQ(usage.rfind("usage: volantis", 0), 0u);
     EXPECT_EQ(VersionText().rfind("volantis ", 0), 0u);

@@ -114,6 +114,12 @@ TEST(PlayerSettings, GoodLines)
          [](const TPlayerSettings& s) { return s.ControllerMappings == "~/pads/db.txt"; }},
         {"controller-mappings = a = b.txt",
          [](const TPlayerSettings& s) { return s.ControllerMappings == "a = b.txt"; }},
+        {"web-page = https://example.org/volantis/",
+         [](const TPlayerSettings& s) { return s.WebPage == "https://example.org/volantis/"; }},
+        {"web-page = HTTP://127.0.0.1:8000/index.html?lang=en",
+         [](const TPlayerSettings& s) {
+             return s.WebPage == "HTTP://127.0.0.1:8000/index.html?lang=en";
+         }},
     };
     for (const Case& c : cases) {
         std::vector<TSettingsProblem> problems;
@@ -154,6 +160,22 @@ TEST(PlayerSettings, BadLinesAreToldAndIgnored)
         {"fullscreen = maybe", "fullscreen must be yes or no, not 'maybe'"},
         {"fullscreen = YES", "fullscreen must be yes or no, not 'YES'"},
         {"fit = zoom", "fit must be integer, aspect or stretch, not 'zoom'"},
+        {"web-page = https://example.org/#flight=", "web-page must be an http:// or https:// "
+                                                    "address without a #fragment, not "
+                                                    "'https://example.org/#flight='"},
+        {"web-page = ftp://example.org/", "web-page must be an http:// or https:// address "
+                                          "without a #fragment, not 'ftp://example.org/'"},
+        {"web-page = example.org/volantis", "web-page must be an http:// or https:// address "
+                                            "without a #fragment, not 'example.org/volantis'"},
+        {"web-page = https:///volantis", "web-page must be an http:// or https:// address "
+                                         "without a #fragment, not 'https:///volantis'"},
+        {"web-page = https://", "web-page must be an http:// or https:// address without a "
+                                "#fragment, not 'https://'"},
+        {"web-page = https://exa mple.org/", "web-page must be an http:// or https:// address "
+                                             "without a #fragment, not 'https://exa mple.org/'"},
+        {"web-page = javascript://x%0aalert(1)", "web-page must be an http:// or https:// "
+                                                 "address without a #fragment, not "
+                                                 "'javascript://x%0aalert(1)'"},
         {"fire = Space\xff", "cannot read the line: it is not UTF-8 text"},
         {"\xc3", "cannot read the line: it is not UTF-8 text"},
         {"fire = Sp\x01"

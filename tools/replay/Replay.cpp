@@ -35,7 +35,7 @@ struct Options {
 [[noreturn]] void Usage(const std::string& problem)
 {
     std::cerr << "volantis-replay: " << problem << "\n"
-              << "usage: volantis-replay --ticks N [--input FILE] [--trace FILE]"
+              << "usage: volantis-replay --ticks N [--input FILE|LINK] [--trace FILE]"
                  " [--frame T=FILE.png]... [--depth 16|24|32] [--audio FILE.wav]\n"
                  "       [--hashes FILE] [--memory-at T[,T...]]\n";
     std::exit(2);
@@ -134,7 +134,7 @@ TRunFiles OpenRunFiles(const Options& options)
         files.Audio =
             std::make_unique<TAudioFile>(*options.AudioFile, TSoundBackend::LoopbackRate, 2);
     if (options.InputFile)
-        files.Script = ReadInputScriptFile(*options.InputFile);
+        files.Script = ReadRecordedFlight(*options.InputFile);
     if (options.HashFile)
         files.Hashes = OpenTable(*options.HashFile, "tick,frame_hash");
     if (options.TraceFile)

@@ -2,6 +2,7 @@
 // opened without blocking, and every message "cannot read FILE: reason" or "FILE:LINE: what" in
 // printable ASCII, whatever the file holds.
 #include "app/files/InputScriptFile.h"
+#include "flights/FlightLink.h"
 
 #include <gtest/gtest.h>
 
@@ -117,4 +118,46 @@ TEST_F(InputScriptFile, AFileTheUserMayNotReadIsToldSo)
     int status = 0;
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// A flight named on the command line: a path that exists is read as a file even when its name could
+// be a code; otherwise a link or bare code is decoded, and anything else is a missing file.
+TEST_F(InputScriptFile, AFlightIsAFileThatExistsOrElseALink)
+{
+    const std::string code = EncodeFlightCode(TInputScript::Parse(
+        "1-40 39\n20-30 stick 100 -100\n25-35 button 2\n30-45 32,37\n41-50 none\n"));
+    for (const std::string& link :
+         {code, "#flight=" + code, "https://example.org/volantis/#flight=" + code})
+        EXPECT_EQ(ReadRecordedFlight(link).LastTick(), 50) << link;
+
+    Put(code, "1-7 32\n");
+    EXPECT_EQ(ReadRecordedFlight(Path(code)).LastTick(), 7);
+    const std::string here = fs::current_path();
+    fs::current_path(dir);
+    EXPECT_EQ(ReadRecordedFlight(code).LastTick(), 7) << "the file in the working folder";
+    fs::current_path(here);
+
+    std::string changed = code;
+    changed[3] = changed[3] == 'A' ? 'B' : 'A';
+    const std::string damaged =
+        "the flight link is damaged (cut short or changed): nothing of it is played";
+    const struct {
+        std::string Argument, Message;
+    } cases[] = {
+        {"#flight=" + changed, damaged},
+        {"https://example.org/#flight=" + code.substr(0, code.size() - 1), damaged},
+        {changed, "no file '" + changed.substr(0, 24) + "...', and as a flight link: " + damaged},
+        {"https://example.org/#flight=AQ", damaged},
+        {"https://example.org/", "cannot read https://example.org/: No such file or directory"},
+        {Path("missing"), "cannot read " + Path("missing") + ": No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        std::string message;
+        try {
+            ReadRecordedFlight(c.Argument);
+        } catch (const std::exception& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(message, c.Message) << c.Argument;
+    }
 }
