@@ -1,6 +1,7 @@
 'use strict';
 // The browser half of browser_test.sh: drives headless Chromium through the page with
 // puppeteer-core. Arguments: the served folder's URL and tests/golden.
+const childProcess = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
@@ -233,36 +234,179 @@ async function failures_shown(browser) {
   await page.close();
 }
 
-async function noWebAssembly() {
+async function noWebAssembly(browser) {
   console.log('-- a browser without WebAssembly');
-  const browser = await launch();
-  try {
-    const page = await browser.newPage();
-    await page.evaluateOnNewDocument(() => { delete window.WebAssembly; });
-    await page.goto(base + '/index.html');
-    await waitState(page, ['failed'], 30);
-    const shown = await page.$eval('#message', (m) => m.hidden ? '' : m.textContent);
-    check(shown.includes('does not offer WebAssembly') && !shown.includes('error'), `the page says "${shown.trim()}"`);
-  } finally {
-    await browser.close();
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => { delete window.WebAssembly; });
+  await page.goto(base + '/index.html');
+  await waitState(page, ['failed'], 30);
+  const shown = await page.$eval('#message', (m) => m.hidden ? '' : m.textContent);
+  check(shown.includes('does not offer WebAssembly') && !shown.includes('error'), `the page says "${shown.trim()}"`);
+  await page.close();
+}
+
+// Packs the page's folder for the offline checks from a program folder; gives the build's hash.
+function pack(program) {
+  return childProcess.execFileSync('python3', [process.env.PACK, program,
+    path.join(process.env.WORK, 'icons'), path.join(process.env.WORK, 'site', 'offline')])
+    .toString().trim();
+}
+const serverRequests = () =>
+  fs.readFileSync(process.env.SERVER_LOG, 'utf8').split('\n').filter((l) => l.includes('"GET ')).length;
+
+// Cuts the network (or gives it back) for the page and for the service worker behind it.
+// A target's conditions hold as long as the session that set them: one session per target.
+const networkSessions = new Map();
+async function network(browser, page, online) {
+  const conditions = {offline: !online, latency: 0, downloadThroughput: -1, uploadThroughput: -1};
+  const targets = [page.target(), ...browser.targets().filter((t) =>
+    t.type() === 'service_worker' && t.url().includes('/offline/'))];
+  let done = 0;
+  for (const target of targets) {
+    // A worker a newer one replaced may be listed still but answer no more.
+    const within = (promise) => Promise.race([promise, sleep(3000).then(() => {
+      throw new Error('no answer');
+    })]);
+    try {
+      if (!networkSessions.has(target)) {
+        const session = await within(target.createCDPSession());
+        await within(session.send('Network.enable'));
+        networkSessions.set(target, session);
+      }
+      await within(networkSessions.get(target).send('Network.emulateNetworkConditions', conditions));
+      ++done;
+    } catch (e) {
+      if (target === page.target()) throw e;
+    }
   }
+  return done;
+}
+
+// Plays from the page as loaded: it starts on a click and ticks.
+async function plays(page, what) {
+  if (!check(await waitState(page, ['ready'], 60), `${what}: the page loads`)) return;
+  await page.click('#start');
+  if (!check(await waitState(page, ['running'], 30), `${what}: the game starts`)) return;
+  await sleep(800);
+  const ticks = await page.evaluate(() => window.volantisPage.ticks);
+  check(ticks > 50, `${what}: the game plays (${ticks} ticks)`);
+}
+
+// The build of every file the page loaded, as it asked for them.
+const loadedBuilds = (page) => page.evaluate(() => performance.getEntriesByType('resource')
+  .map((e) => e.name).filter((n) => /volantis\.(js|wasm|data)/.test(n))
+  .map((n) => n.replace(/^.*\/(volantis\.[a-z]+)\?build=/, '$1 ')));
+
+async function offline(browser) {
+  console.log('-- the page installs and plays offline; a rebuild replaces it');
+  const context = await browser.createBrowserContext();
+  const first = pack(path.join(process.env.WORK, 'program'));
+  let page = await context.newPage();
+  await page.goto(base + '/offline/index.html');
+  const manifest = await page.evaluate(() =>
+    fetch(document.querySelector('link[rel=manifest]').href).then((r) => r.json()));
+  check(manifest.name === 'Volantis' && manifest.display === 'fullscreen' &&
+        manifest.orientation === 'landscape' &&
+        manifest.icons.some((i) => i.sizes === '512x512') &&
+        manifest.icons.some((i) => i.sizes === '192x192'),
+        `the manifest names the game, full screen in landscape, with its icons ` +
+        `(${manifest.icons.map((i) => i.sizes).join(' ')})`);
+  const icon = await page.evaluate(() => fetch('icon-192.png').then((r) => r.blob())
+    .then((b) => createImageBitmap(b)).then((b) => `${b.width}x${b.height}`));
+  check(icon === '192x192', `the icon is a picture of its size (${icon})`);
+  const until = Date.now() + 30000;
+  while (Date.now() < until && await page.evaluate(() => window.volantisPage.offline) !== 'ready')
+    await sleep(100);
+  check(await page.evaluate(() => window.volantisPage.offline) === 'ready',
+        'the service worker keeps the files after the first visit');
+
+  const before = serverRequests();
+  const sessions = await network(browser, page, false);
+  check(sessions === 2, `the network is cut for the page and its service worker (${sessions})`);
+  await page.reload();
+  await plays(page, 'offline');
+  check(await page.evaluate(() => window.volantisPage.build) === first,
+        'offline: the page of the build kept');
+  check(serverRequests() === before, `offline: nothing reached the server ` +
+        `(${serverRequests() - before} requests)`);
+  check(await network(browser, page, true) === 2, 'the network is back');
+  await page.close();
+
+  // A new build on the server: the next visit runs its files only, and keeps them instead.
+  const second = pack(path.join(process.env.WORK, 'rebuilt'));
+  check(second !== first, `a changed file changes the build's hash (${first} -> ${second})`);
+  page = await context.newPage();
+  await page.goto(base + '/offline/index.html');
+  await plays(page, 'the next visit');
+  const loaded = await loadedBuilds(page);
+  check(await page.evaluate(() => window.volantisPage.build === volantisPage.build &&
+                                  window.volantisRebuilt === true) &&
+        loaded.length === 3 && loaded.every((l) => l.endsWith(' ' + second)),
+        `the next visit runs the new build's files only (${loaded.join(', ')})`);
+  // The browser looks for the new worker when it likes (at a visit, or when the page asks):
+  // the page is visited again until the new build is kept, for at most 40 s.
+  const caches = async () => page.evaluate(() => caches.keys());
+  const waitCaches = Date.now() + 40000;
+  let visits = 1;
+  for (let next = Date.now() + 5000; Date.now() < waitCaches &&
+       (await caches()).join() !== 'volantis-' + second; await sleep(100)) {
+    if (Date.now() > next) {
+      await page.reload();
+      ++visits;
+      next = Date.now() + 5000;
+    }
+  }
+  check((await caches()).join() === 'volantis-' + second &&
+        await page.evaluate(() => window.volantisPage.offline) === 'ready',
+        `the new build is kept and the old one dropped (${(await caches()).join(', ')}; ` +
+        `${visits} visit(s))`);
+  check(await network(browser, page, false) >= 2, 'the network is cut again');
+  await page.reload();
+  await plays(page, 'offline after the rebuild');
+  check(await page.evaluate(() => window.volantisPage.build) === second &&
+        await page.evaluate(() => window.volantisRebuilt === true),
+        'offline after the rebuild: the new build');
+  await page.close();
+  await context.close();
+}
+
+// The page's weight: every file of the folder, as a server sends it gzipped; and the zip.
+function weight() {
+  console.log('-- the page\'s weight');
+  const zlib = require('zlib');
+  const web = process.env.WEB;
+  const names = fs.readdirSync(web).sort();
+  let total = 0;
+  for (const name of names) {
+    const data = fs.readFileSync(path.join(web, name));
+    const packed = zlib.gzipSync(data, {level: 9}).length;
+    total += packed;
+    console.log(`  ${name.padEnd(22)} ${String(data.length).padStart(9)} ${String(packed).padStart(8)} gzipped`);
+  }
+  check(names.length > 5 && total <= 800000, `the page weighs at most 0.8 MB gzipped (${total} bytes)`);
+  let zipped = [];
+  try {
+    zipped = childProcess.execFileSync('unzip', ['-Z1', web + '.zip']).toString().trim().split('\n').sort();
+  } catch (e) {
+    console.log('  ' + e.message);
+  }
+  check(zipped.join() === names.join(), `${path.basename(web)}.zip holds the folder, index.html at ` +
+        `its root (${zipped.length} files)`);
 }
 
 (async () => {
-  let browser = await launch(['--autoplay-policy=no-user-gesture-required']);
+  weight();
+  // One browser for every check; the page's sound refusal is staged in the page itself.
+  const browser = await launch(['--autoplay-policy=no-user-gesture-required']);
   try {
     await play(browser);
     await replay(browser);
-  } finally {
-    await browser.close();
-  }
-  browser = await launch(['--autoplay-policy=user-gesture-required']);
-  try {
     await failures_shown(browser);
+    await noWebAssembly(browser);
+    await offline(browser);
   } finally {
     await browser.close();
   }
-  await noWebAssembly();
   if (failures.length) {
     console.log(`browser test: ${failures.length} check(s) failed`);
     process.exit(1);
