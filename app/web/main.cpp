@@ -8,7 +8,9 @@
 // `--trace` (?trace=1) records the trace rows of a game played in the page too.
 #include "core/FrameHash.h"
 #include "game/GameRun.h"
+#include "game/InputRecording.h"
 #include "game/InputScript.h"
+#include "game/PlayerSettings.h"
 #include "game/Trace.h"
 #include "platform/Application.h"
 #include "platform/DXTimer.h"
@@ -19,10 +21,13 @@
 #include "platform/headless/SimulatedClock.h"
 #include "platform/openal/OpenAlSoundBackend.h"
 #include "platform/sdl/SdlInput.h"
+#include "platform/sdl/SdlKeyBindings.h"
+#include "platform/sdl/SdlKeyMap.h"
 #include "platform/sdl/SdlWindow.h"
 #include "platform/web/BrowserClock.h"
 #include "platform/web/BrowserLoop.h"
 #include "platform/web/BrowserPage.h"
+#include "platform/web/PageInput.h"
 #include "platform/web/PageWindow.h"
 
 #include <fstream>
@@ -94,8 +99,15 @@ struct TWebGame {
     std::unique_ptr<TSdlWindow> SdlWindow;
     std::unique_ptr<TPageWindow> Window;
     std::unique_ptr<TClock> Clock;
+    // A flight played in the page: the devices, the page's controls over them, and what the
+    // game read from both (Input), written down as --record writes it.
+    std::unique_ptr<TInputBackend> DeviceInput;
+    std::unique_ptr<TPageInput> PageInput;
     std::unique_ptr<TInputBackend> Input;
     THeadlessInput* ScriptedInput = nullptr;
+    TRecordingInput* Recording = nullptr;
+    std::ostringstream RecordText;
+    TInputRecordWriter RecordWriter{RecordText};
     std::unique_ptr<TSoundBackend> Sound;
     std::unique_ptr<TApplication> Application;
     std::unique_ptr<TForm1> Form;
@@ -118,6 +130,8 @@ struct TWebGame {
     void AfterTick()
     {
         ++Tick;
+        if (Recording)
+            RecordWriter.Add(Recording->TakeTick());
         if (Options.Trace || Replaying())
             RecordInPage("trace", TraceRow(*Form, Tick));
         if (!Replaying())
@@ -184,7 +198,24 @@ void SetUp(TWebGame& game, const std::vector<std::string>& args)
         };
     } else {
         game.Clock = std::make_unique<TBrowserClock>();
-        game.Input = std::make_unique<TSdlInput>();
+        // The default keys, as the desktop has them without a settings file: a controller's
+        // speed buttons stand for the speed keys they name.
+        game.DeviceInput =
+            std::make_unique<TSdlInput>(TSdlKeyBindings(DefaultPlayerSettings(KeyFromName).Keys));
+        game.PageInput = std::make_unique<TPageInput>(*game.DeviceInput);
+        auto recording = std::make_unique<TRecordingInput>(*game.PageInput);
+        game.Recording = recording.get();
+        game.Input = std::move(recording);
+        for (const auto& [name, action] :
+             {std::pair{"turn-anticlockwise", TKeyAction::TurnAnticlockwise},
+              std::pair{"turn-clockwise", TKeyAction::TurnClockwise},
+              std::pair{"fire", TKeyAction::Fire}, std::pair{"speed-down", TKeyAction::SpeedDown},
+              std::pair{"speed-up", TKeyAction::SpeedUp}})
+            OfferPageControl(name, GameActionCodes(action).front());
+        OfferPageRecording([&game] {
+            game.RecordWriter.Finish();
+            return game.RecordText.str();
+        });
         // Where the browser offers no audio the game runs silent.
         game.Sound = CreateRealSoundBackend();
     }

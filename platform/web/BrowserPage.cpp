@@ -4,6 +4,7 @@
 #include <emscripten.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 // The page defines Module.volantisPage (index.html); without it (a bare build) nothing is shown.
@@ -51,4 +52,25 @@ void RecordInPage(std::string_view list, std::string_view line)
 void KeepKeysOnCanvas()
 {
     SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+}
+
+namespace {
+std::function<std::string()>& Recording()
+{
+    static std::function<std::string()> recording;
+    return recording;
+}
+} // namespace
+
+void OfferPageRecording(std::function<std::string()> recording)
+{
+    Recording() = std::move(recording);
+}
+
+// The text stays valid until the next call; the page copies it at once.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* volantis_page_recording()
+{
+    static std::string text;
+    text = Recording() ? Recording()() : std::string();
+    return text.c_str();
 }

@@ -95,6 +95,9 @@ async function play(browser) {
         `the picture is centred at a whole scale (${size} in 1400x1000)`);
   check(await page.$eval('#canvas', (c) => getComputedStyle(c).imageRendering) === 'pixelated',
         'with sharp pixels');
+  check(await page.evaluate(() => !window.volantisPage.touch &&
+                                  document.getElementById('controls-fire').hidden),
+        'without touch no touch controls show');
   await sleep(1500);
   const ticks = await page.evaluate(() => window.volantisPage.ticks);
   check(ticks > 100, `the game ticks on its own (${ticks} ticks in about 1.5 s)`);
@@ -163,6 +166,241 @@ async function play(browser) {
 
   await page.keyboard.press('Escape');
   check(await waitState(page, ['ended'], 10), 'Escape ends the game and the page says so');
+  await page.close();
+}
+
+const rowsOf = (page) => page.evaluate(() => (window.volantisPage.records.trace || []).length);
+const lastRow = async (page) => (await traceRows(page)).slice(-1)[0];
+const sprites = (rs) => Math.max(...rs.map((r) => column(r, 'sprite_count')));
+const fires = (rs) => rs.length > 1 && sprites(rs) > column(rs[0], 'sprite_count') - 1 &&
+  new Set(rs.map((r) => column(r, 'fire_delay'))).size > 1;
+// Whether the heading went anticlockwise (+1), clockwise (-1) or held (0) over the rows: the
+// angle counts up clockwise (the Right arrow's way), modulo 256.
+function turned(rows) {
+  if (rows.length < 2) return 0;
+  const d = ((column(rows[rows.length - 1], 'angle') - column(rows[0], 'angle')) % 256 + 256) % 256;
+  return d === 0 ? 0 : d < 128 ? -1 : 1;
+}
+
+// Where the page's touch controls and picture stand, and whether they overlap.
+async function layout(page) {
+  return page.evaluate(() => {
+    const box = (e) => {
+      const r = e.getBoundingClientRect();
+      return {x: r.left, y: r.top, w: r.width, h: r.height,
+              shown: !e.closest('[hidden]') && r.width > 0, over: !!e.closest('.over')};
+    };
+    const picture = box(document.getElementById('canvas'));
+    const controls = Array.from(document.querySelectorAll('[data-action], #fullscreen'))
+      .map((e) => ({name: e.dataset.action || e.id, ...box(e)}));
+    const overlaps = (a, b) => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    return {picture, controls: controls.map((c) => ({...c, overPicture: overlaps(c, picture)})),
+            width: innerWidth, height: innerHeight};
+  });
+}
+
+// A finger's touch points through the DevTools protocol, as a touch screen gives them.
+async function touchScreen(session, type, points) {
+  await session.send('Input.dispatchTouchEvent', {type, touchPoints: points.map((p, i) =>
+    ({x: p.x, y: p.y, id: p.id === undefined ? i : p.id, radiusX: 4, radiusY: 4, force: 1}))});
+}
+const centre = (l, name) => {
+  const c = l.controls.find((c) => c.name === name);
+  return {x: c.x + c.w / 2, y: c.y + c.h / 2};
+};
+
+// A phone's screen: puppeteer sends DevTools' device metrics (mobile) and touch emulation, and
+// knows the size for its screenshots.
+async function phone(page, width, height) {
+  await page.setViewport({width, height, deviceScaleFactor: 1, isMobile: true, hasTouch: true});
+}
+
+async function checkLayout(page, what, shot) {
+  await sleep(200);
+  const l = await layout(page);
+  const names = l.controls.map((c) => c.name).join(' ');
+  check(l.controls.length === 6 && l.controls.every((c) => c.shown && c.w >= 48 && c.h >= 48),
+        `${what}: the controls show, each at least 48 px (${l.controls.map((c) =>
+          `${c.name} ${Math.round(c.w)}x${Math.round(c.h)}`).join(', ')})`);
+  check(l.controls.every((c) => !c.overPicture && !c.over && c.x >= 0 && c.y >= 0 &&
+                                c.x + c.w <= l.width && c.y + c.h <= l.height),
+        `${what}: they stand beside or below the picture, not over it (${names})`);
+  const p = l.picture;
+  console.log(`  ${what}: the picture ${Math.round(p.w)}x${Math.round(p.h)} at ` +
+              `${Math.round(p.x)},${Math.round(p.y)} in ${l.width}x${l.height}`);
+  await page.screenshot({path: path.join(process.env.SHOTS, shot)});
+  return l;
+}
+
+async function touchFlight(browser) {
+  console.log('-- a phone: touch controls');
+  const page = await browser.newPage();
+  page.on('pageerror', (e) => console.log('page error: ' + e.message));
+  const session = await page.target().createCDPSession();
+  await phone(page, 844, 390);
+  await page.goto(base + '/index.html?trace=1');
+  if (!check(await waitState(page, ['ready'], 60), 'the page loads on a phone')) return;
+  check(await page.evaluate(() => window.volantisPage.touch), 'a coarse pointer shows the touch controls');
+  await page.tap('#start');
+  if (!check(await waitState(page, ['running'], 30), 'a tap starts the game')) return;
+  let l = await checkLayout(page, 'landscape 844x390', 'touch-landscape.png');
+  check(l.picture.h === 390 && Math.abs(l.picture.w - 520) <= 1,
+        `landscape: the picture fills the height (${l.picture.w}x${l.picture.h})`);
+  await sleep(300);
+
+  const span = async (fn) => {
+    const from = await rowsOf(page);
+    await fn();
+    return (await traceRows(page)).slice(from);
+  };
+  const hold = (points, ms) => span(async () => {
+    await touchScreen(session, 'touchStart', points);
+    await sleep(ms);
+    await touchScreen(session, 'touchEnd', []);
+    await sleep(60);
+  });
+  const anti = centre(l, 'turn-anticlockwise'), clock = centre(l, 'turn-clockwise');
+  const fire = centre(l, 'fire');
+  let rows = await hold([anti], 400);
+  check(rows.length > 20 && turned(rows) === 1, `a finger on ↺ turns anticlockwise (${turned(rows)})`);
+  rows = await hold([{...clock, id: 0}, {...fire, id: 1}], 500);
+  const both = rows.slice(5, -5);
+  check(turned(both) === -1 && fires(both),
+        `↻ and fire held together turn clockwise and fire in the same ticks ` +
+        `(turn ${turned(both)}, sprites ${sprites(both)})`);
+  // A thumb sliding from one control to the next.
+  rows = await span(async () => {
+    await touchScreen(session, 'touchStart', [anti]);
+    await sleep(300);
+    await touchScreen(session, 'touchMove', [clock]);
+    await sleep(300);
+    await touchScreen(session, 'touchEnd', []);
+    await sleep(60);
+  });
+  const half = Math.floor(rows.length / 2);
+  check(turned(rows.slice(3, half - 3)) === 1 && turned(rows.slice(half + 3, -3)) === -1,
+        `a finger sliding from ↺ to ↻ turns one way, then the other`);
+  const scrolled = await page.evaluate(() => [scrollX, scrollY, visualViewport.scale].join(','));
+  check(scrolled === '0,0,1', `touch neither scrolls nor zooms the page (${scrolled})`);
+
+  // What the game read is recorded as the keys the controls stand for: the flight replays.
+  const flown = await page.evaluate(() => ({recording: window.volantisPage.recording(),
+                                           trace: window.volantisPage.records.trace.slice(),
+                                           controls: window.volantisPage.controls}));
+  const codes = flown.controls;
+  const lines = flown.recording.trim().split('\n');
+  const spans = lines.map((line) => line.split(' ')[1]);
+  check(spans.includes(String(codes['turn-anticlockwise'])) &&
+        spans.some((k) => k === [codes['fire'], codes['turn-clockwise']].sort((a, b) => a - b).join(',')),
+        `the recording holds the keys the controls stand for (${lines.slice(0, 4).join('; ')} ...)`);
+  fs.writeFileSync(path.join(process.env.WORK, 'site', 'touch.input'), flown.recording);
+  await page.close();
+
+  const replayed = await browser.newPage();
+  await replayed.goto(base + `/index.html?input=touch.input&ticks=${flown.trace.length}`);
+  if (await waitState(replayed, ['ready'], 60)) {
+    await replayed.click('#start');
+    await waitState(replayed, ['ended'], 120);
+  }
+  const again = await traceRows(replayed);
+  let first = -1;
+  for (let i = 0; i < Math.max(again.length, flown.trace.length); ++i)
+    if (again[i] !== flown.trace[i]) { first = i; break; }
+  check(flown.trace.length > 300 && first < 0,
+        `its recording replayed as keys gives the same ${flown.trace.length} trace rows` +
+        (first < 0 ? '' : ` (first difference at tick ${first + 1}: ${flown.trace[first]} / ${again[first]})`));
+  await replayed.close();
+
+  // Portrait: the controls below the picture.
+  const portrait = await browser.newPage();
+  const portraitSession = await portrait.target().createCDPSession();
+  await phone(portrait, 390, 844);
+  await portrait.goto(base + '/index.html?trace=1');
+  if (await waitState(portrait, ['ready'], 60)) {
+    await portrait.tap('#start');
+    await waitState(portrait, ['running'], 30);
+    l = await checkLayout(portrait, 'portrait 390x844', 'touch-portrait.png');
+    check(l.picture.w === 390 && l.controls.every((c) => c.name === 'fullscreen' ||
+                                                         c.y >= l.picture.y + l.picture.h),
+          `portrait: the picture fills the width and the controls stand below it`);
+    const from = await rowsOf(portrait);
+    await touchScreen(portraitSession, 'touchStart', [centre(l, 'fire')]);
+    await sleep(400);
+    await touchScreen(portraitSession, 'touchEnd', []);
+    check(fires((await traceRows(portrait)).slice(from)), 'portrait: fire fires');
+  }
+  await portrait.close();
+}
+
+async function gamepad(browser) {
+  console.log('-- a gamepad in the page');
+  const page = await browser.newPage();
+  page.on('pageerror', (e) => console.log('page error: ' + e.message));
+  // A stand-in for the browser's gamepads, in the standard mapping, that the test drives.
+  await page.evaluateOnNewDocument(() => {
+    const pads = [null, null, null, null];
+    const pad = {id: 'Stand-in pad (STANDARD GAMEPAD)', index: 0, connected: true,
+                 mapping: 'standard', timestamp: 1, axes: [0, 0, 0, 0],
+                 buttons: Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0}))};
+    const tell = (type) => {
+      const event = new Event(type);
+      Object.defineProperty(event, 'gamepad', {value: pad});
+      window.dispatchEvent(event);
+    };
+    Object.defineProperty(Navigator.prototype, 'getGamepads', {value: () => pads.slice()});
+    window.standInPad = {
+      plug() { pad.connected = true; pads[0] = pad; tell('gamepadconnected'); },
+      pull() { pad.connected = false; pads[0] = null; tell('gamepaddisconnected'); },
+      set(axes, buttons) {
+        pad.axes = axes;
+        pad.buttons.forEach((b, i) => {
+          b.value = buttons[i] || 0;
+          b.pressed = b.touched = b.value > 0.5;
+        });
+        pad.timestamp += 1;
+      },
+    };
+  });
+  await page.goto(base + '/index.html?trace=1');
+  if (!check(await waitState(page, ['ready'], 60), 'the page loads')) return;
+  await page.click('#start');
+  if (!check(await waitState(page, ['running'], 30), 'the game runs')) return;
+  await page.evaluate(() => window.standInPad.plug());
+  await sleep(300);
+  const span = async (axes, buttons, ms) => {
+    await page.evaluate((a, b) => window.standInPad.set(a, b), axes, buttons);
+    await sleep(100);
+    const from = await rowsOf(page);
+    await sleep(ms);
+    return (await traceRows(page)).slice(from);
+  };
+  let rows = await span([-1, 0, 0, 0], [], 400);
+  check(turned(rows) !== 0, `the left stick turns (${turned(rows)})`);
+  const left = turned(rows);
+  rows = await span([0, 0, 0, 0], {15: 1}, 400);
+  check(turned(rows) === -left, `the d-pad turns the other way (${turned(rows)})`);
+  rows = await span([0, 0, 0, 0], [], 300);
+  check(turned(rows) === 0, 'let go, the heading holds');
+  const speed = column(await lastRow(page), 'speed');
+  rows = await span([0, 0, 0, 0], {7: 1}, 400);
+  const faster = column(rows[rows.length - 1], 'speed');
+  rows = await span([0, 0, 0, 0], {6: 1}, 400);
+  const slower = column(rows[rows.length - 1], 'speed');
+  check(faster > speed && slower < faster,
+        `the triggers change the speed (${speed} -> ${faster} -> ${slower})`);
+  rows = await span([-1, 0, 0, 0], {0: 1}, 400);
+  check(fires(rows) && turned(rows) === left, 'the south button fires while the stick turns');
+  await page.evaluate(() => window.standInPad.pull());
+  await sleep(150);
+  const from = await rowsOf(page);
+  await sleep(400);
+  rows = (await traceRows(page)).slice(from);
+  check(rows.length > 20 && turned(rows) === 0 && !fires(rows) &&
+        column(rows[0], 'fire_delay') === column(rows[rows.length - 1], 'fire_delay'),
+        'pulled out mid-fire: the firing and turning stop');
+  const recording = await page.evaluate(() => window.volantisPage.recording());
+  check(/ stick -3276[78] 0/.test(recording) && / button 1/.test(recording),
+        `the recording holds the stick and the button as a controller's: ${recording.split('\n').join('; ')}`);
   await page.close();
 }
 
@@ -400,6 +638,8 @@ function weight() {
   const browser = await launch(['--autoplay-policy=no-user-gesture-required']);
   try {
     await play(browser);
+    await touchFlight(browser);
+    await gamepad(browser);
     await replay(browser);
     await failures_shown(browser);
     await noWebAssembly(browser);

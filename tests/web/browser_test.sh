@@ -64,6 +64,11 @@ for _ in $(seq 100); do
 done
 [ -n "$port" ] || { echo "browser test: the web server did not start:"; cat "$work/server.log"; exit 1; } >&2
 
-NODE_PATH="$tools/node_modules" CHROMIUM="$chromium" PROFILE="$work/profile" \
+# What the test keeps: a screenshot of each touch layout.
+shots=${BROWSER_TEST_OUTPUT:-$web-test}
+mkdir -p "$shots"
+echo "browser test: screenshots in $shots"
+
+NODE_PATH="$tools/node_modules" CHROMIUM="$chromium" PROFILE="$work/profile" SHOTS="$shots" \
   SERVER_LOG="$work/server.log" PACK="$top/app/web/pack_folder.py" WORK="$work" WEB="$web" \
   node "$here/browser_test.cjs" "http://127.0.0.1:$port" "$top/tests/golden"
