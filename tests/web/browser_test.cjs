@@ -191,7 +191,7 @@ async function layout(page) {
               shown: !e.closest('[hidden]') && r.width > 0, over: !!e.closest('.over')};
     };
     const picture = box(document.getElementById('canvas'));
-    const controls = Array.from(document.querySelectorAll('[data-action], #fullscreen'))
+    const controls = Array.from(document.querySelectorAll('[data-action], #fullscreen, #toolbar button'))
       .map((e) => ({name: e.dataset.action || e.id, ...box(e)}));
     const overlaps = (a, b) => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
     return {picture, controls: controls.map((c) => ({...c, overPicture: overlaps(c, picture)})),
@@ -219,7 +219,7 @@ async function checkLayout(page, what, shot) {
   await sleep(200);
   const l = await layout(page);
   const names = l.controls.map((c) => c.name).join(' ');
-  check(l.controls.length === 6 && l.controls.every((c) => c.shown && c.w >= 48 && c.h >= 48),
+  check(l.controls.length === 10 && l.controls.every((c) => c.shown && c.w >= 48 && c.h >= 48),
         `${what}: the controls show, each at least 48 px (${l.controls.map((c) =>
           `${c.name} ${Math.round(c.w)}x${Math.round(c.h)}`).join(', ')})`);
   check(l.controls.every((c) => !c.overPicture && !c.over && c.x >= 0 && c.y >= 0 &&
@@ -320,8 +320,7 @@ async function touchFlight(browser) {
     await portrait.tap('#start');
     await waitState(portrait, ['running'], 30);
     l = await checkLayout(portrait, 'portrait 390x844', 'touch-portrait.png');
-    check(l.picture.w === 390 && l.controls.every((c) => c.name === 'fullscreen' ||
-                                                         c.y >= l.picture.y + l.picture.h),
+    check(l.picture.w === 390 && l.controls.every((c) => c.y >= l.picture.y + l.picture.h),
           `portrait: the picture fills the width and the controls stand below it`);
     const from = await rowsOf(portrait);
     await touchScreen(portraitSession, 'touchStart', [centre(l, 'fire')]);
@@ -401,6 +400,161 @@ async function gamepad(browser) {
   const recording = await page.evaluate(() => window.volantisPage.recording());
   check(/ stick -3276[78] 0/.test(recording) && / button 1/.test(recording),
         `the recording holds the stick and the button as a controller's: ${recording.split('\n').join('; ')}`);
+  await page.close();
+}
+
+// Downloads the page starts are kept in window.downloads instead: [{name, text or data URL}].
+async function keepDownloads(page) {
+  await page.evaluateOnNewDocument(() => {
+    window.downloads = [];
+    HTMLAnchorElement.prototype.click = function () {
+      const name = this.download;
+      fetch(this.href).then((r) => r.blob()).then((blob) => new Promise((resolve) => {
+        const reader = new FileReader();
+        reader.onload = () => resolve(reader.result);
+        if (blob.type === 'image/png') reader.readAsDataURL(blob); else reader.readAsText(blob);
+      })).then((content) => window.downloads.push({name, content}));
+    };
+  });
+}
+async function nextDownload(page, count) {
+  for (let i = 0; i < 100 && await page.evaluate(() => window.downloads.length) < count; ++i)
+    await sleep(50);
+  return page.evaluate((n) => window.downloads[n - 1], count);
+}
+
+async function toolbar(browser) {
+  console.log('-- the toolbar: pause, picture, save and open');
+  let page = await browser.newPage();
+  page.on('pageerror', (e) => console.log('page error: ' + e.message));
+  await page.setViewport({width: 1400, height: 1000});
+  await keepDownloads(page);
+  await page.goto(base + '/index.html?trace=1');
+  if (!check(await waitState(page, ['ready'], 60), 'the page loads')) return;
+  await page.click('#start');
+  if (!check(await waitState(page, ['running'], 30), 'the game runs')) return;
+  await sleep(500);
+  const ticks = () => page.evaluate(() => window.volantisPage.ticks);
+  const bar = await page.$eval('#toolbar', (t) => {
+    const r = t.getBoundingClientRect(), c = document.getElementById('canvas').getBoundingClientRect();
+    return !t.hidden && (r.right <= c.left || r.bottom <= c.top);
+  });
+  check(bar, 'the toolbar shows, out of the picture\'s way');
+
+  // Pause by the button, and by a hidden tab: no ticks meanwhile, and none caught up after.
+  const stopped = async (pause, resume, what) => {
+    await pause();
+    await sleep(100);
+    const a = await ticks();
+    await sleep(1000);
+    const b = await ticks();
+    await resume();
+    await sleep(250);
+    const c = await ticks();
+    check(b === a && c - b > 0 && c - b <= 75,
+          `${what}: no ticks for a second (${b - a}), then it goes on without a burst ` +
+          `(${c - b} ticks in 250 ms)`);
+  };
+  await stopped(() => page.click('#pause'), () => page.click('#pause'), 'the pause button');
+  const hide = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', {value: h, configurable: true});
+    Object.defineProperty(document, 'visibilityState', {value: h ? 'hidden' : 'visible',
+                                                        configurable: true});
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await stopped(() => hide(true), () => hide(false), 'a hidden tab');
+  await stopped(() => page.keyboard.press('p'), () => page.keyboard.press('p'), 'the P key');
+
+  // The picture: a PNG of the frame.
+  await page.click('#shot');
+  const shot = await nextDownload(page, 1);
+  const size = shot ? await page.evaluate((url) => createImageBitmap(
+    (() => { const b = atob(url.split(',')[1]); const a = new Uint8Array(b.length);
+             for (let i = 0; i < b.length; ++i) a[i] = b.charCodeAt(i); return new Blob([a]); })())
+    .then((i) => `${i.width}x${i.height}`), shot.content) : '';
+  check(shot && /^volantis-\d{8}-\d{6}\.png$/.test(shot.name) && size === '640x480',
+        `the picture button saves a PNG of the frame (${shot && shot.name}, ${size})`);
+
+  // A flight saved, and opened again to watch: it flies the same.
+  await page.keyboard.down('ArrowRight');
+  await sleep(300);
+  await page.keyboard.down(' ');
+  await sleep(300);
+  await page.keyboard.up('ArrowRight');
+  await sleep(300);
+  await page.keyboard.up(' ');
+  const flown = await page.evaluate(() => {
+    document.getElementById('save').click();
+    return window.volantisPage.records.trace.slice();
+  });
+  const saved = await nextDownload(page, 2);
+  check(saved && /\.input$/.test(saved.name) && saved.content.includes(' 39') &&
+        new RegExp('^(\\d+)-' + flown.length + ' ', 'm').test(saved.content),
+        `the save button saves the flight so far in --record's format, to its last tick ` +
+        `(${saved && saved.name}: ${saved && saved.content.trim().split('\n').length} lines)`);
+  const file = path.join(process.env.WORK, 'saved.input');
+  fs.writeFileSync(file, saved ? saved.content : '');
+  const picker = await page.$('#open-file');
+  await Promise.all([page.waitForNavigation(), picker.uploadFile(file)]);
+  check(page.url().includes('watch=1'), 'the file picker opens the flight to watch');
+  if (await waitState(page, ['ready'], 60)) {
+    await page.click('#start');
+    await waitState(page, ['running'], 30);
+    for (let i = 0; i < 200 && (await rowsOf(page)) < flown.length; ++i) await sleep(50);
+  }
+  const watched = (await traceRows(page)).slice(0, flown.length);
+  let first = -1;
+  for (let i = 0; i < flown.length; ++i) if (watched[i] !== flown[i]) { first = i; break; }
+  check(flown.length > 200 && first < 0,
+        `watched, it flies the same ${flown.length} ticks` +
+        (first < 0 ? '' : ` (first difference at tick ${first + 1}: ${flown[first]} / ${watched[first]})`));
+  // Dropped on the page, a file is watched the same way.
+  await Promise.all([page.waitForNavigation(), page.evaluate((text) => {
+    const data = new DataTransfer();
+    data.items.add(new File([text], 'dropped.input'));
+    document.dispatchEvent(new DragEvent('drop', {dataTransfer: data, cancelable: true}));
+  }, '1-40 39\n41-60 none\n')]);
+  check(page.url().includes('watch=1') &&
+        await page.evaluate(() => sessionStorage.getItem('volantis-watch')) === '1-40 39\n41-60 none\n',
+        'a file dropped on the page opens it to watch');
+  await page.close();
+
+  // The picture is the frame the game presented: the golden flight's frame at tick 100.
+  page = await browser.newPage();
+  await keepDownloads(page);
+  await page.goto(base + '/index.html?input=flight.input&ticks=120');
+  if (await waitState(page, ['ready'], 60)) {
+    // Taken as the page hears of tick 100: the game's frame of that tick.
+    await page.evaluate(() => {
+      const told = window.volantisPage.tick;
+      window.volantisPage.tick = (count) => {
+        told(count);
+        if (Number(count) === 100) window.volantisPage.screenshot();
+      };
+    });
+    await page.click('#start');
+    await waitState(page, ['ended'], 60);
+  }
+  const frame = await nextDownload(page, 1);
+  // The replay's hash (core/FrameHash): FNV-1a over the frame's 64-bit words, the pixels as the
+  // game draws them (32-bit XRGB, little-endian).
+  const hash = frame ? await page.evaluate((url) => fetch(url).then((r) => r.blob())
+    .then((b) => createImageBitmap(b)).then((image) => {
+      const c = new OffscreenCanvas(image.width, image.height);
+      const g = c.getContext('2d');
+      g.drawImage(image, 0, 0);
+      const rgba = g.getImageData(0, 0, image.width, image.height).data;
+      const xrgb = new Uint8Array(rgba.length);
+      for (let i = 0; i < rgba.length; i += 4) {
+        xrgb[i] = rgba[i + 2]; xrgb[i + 1] = rgba[i + 1]; xrgb[i + 2] = rgba[i];
+      }
+      const words = new BigUint64Array(xrgb.buffer);
+      let h = 0xcbf29ce484222325n;
+      for (const w of words) h = BigInt.asUintN(64, (h ^ w) * 0x100000001b3n);
+      return h.toString(16).padStart(16, '0');
+    }), frame.content) : '';
+  const golden = fs.readFileSync(path.join(goldenDir, 'flight.hashes'), 'utf8').split('\n')[100];
+  check(golden.endsWith(',' + hash), `the picture has the replay's frame at tick 100 (${hash}, golden ${golden})`);
   await page.close();
 }
 
@@ -640,10 +794,11 @@ function weight() {
     await play(browser);
     await touchFlight(browser);
     await gamepad(browser);
+    await offline(browser);
+    await toolbar(browser);
     await replay(browser);
     await failures_shown(browser);
     await noWebAssembly(browser);
-    await offline(browser);
   } finally {
     await browser.close();
   }
