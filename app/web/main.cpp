@@ -285,6 +285,9 @@ void SetUp(TWebGame& game, const std::vector<std::string>& args)
             game.Pause->Toggle();
             return game.Pause->Paused() ? 1 : 0;
         });
+        OfferPageCommand("paused", [&game] {
+            return !game.Pause ? -1 : game.Pause->Paused() ? 1 : 0;
+        });
         for (const bool on : {true, false})
             OfferPageCommand(on ? "pause-on" : "pause-off", [&game, on] {
                 if (!game.Pause)

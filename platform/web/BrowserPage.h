@@ -31,8 +31,9 @@ void KeepKeysOnCanvas();
 // input script of the flight so far, in --record's format.
 void OfferPageRecording(std::function<std::string()> recording);
 
-// A command of the page's toolbar (`volantis_page_command`): pause, pause-on, pause-off. Each
-// gives back a number for the page (the pause: 1 when paused).
+// A command of the page's toolbar (`volantis_page_command`): pause, pause-on, pause-off,
+// paused (asks only), screenshot. Each gives back a number for the page (the pause: 1 when
+// paused).
 void OfferPageCommand(std::string_view name, std::function<int()> command);
 
 // A screenshot for the page to save as a PNG file: the frame's pixels as 8-bit R, G, B triples,

@@ -463,7 +463,12 @@ async function toolbar(browser) {
     document.dispatchEvent(new Event('visibilitychange'));
   }, hidden);
   await stopped(() => hide(true), () => hide(false), 'a hidden tab');
-  await stopped(() => page.keyboard.press('p'), () => page.keyboard.press('p'), 'the P key');
+  await stopped(async () => {
+    await page.keyboard.press('p');
+    await sleep(150);
+    check(await page.$eval('#pause', (b) => b.getAttribute('aria-pressed')) === 'true',
+          'the pause button shows the pause P made');
+  }, () => page.keyboard.press('p'), 'the P key');
 
   // The picture: a PNG of the frame.
   await page.click('#shot');
