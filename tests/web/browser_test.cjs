@@ -783,7 +783,9 @@ function weight() {
   check(names.length > 5 && total <= 800000, `the page weighs at most 0.8 MB gzipped (${total} bytes)`);
   let zipped = [];
   try {
-    zipped = childProcess.execFileSync('unzip', ['-Z1', web + '.zip']).toString().trim().split('\n').sort();
+    zipped = childProcess.execFileSync('python3', ['-c', 'import sys, zipfile\n' +
+      'print("\\n".join(zipfile.ZipFile(sys.argv[1]).namelist()))', web + '.zip'])
+      .toString().trim().split('\n').sort();
   } catch (e) {
     console.log('  ' + e.message);
   }
