@@ -397,6 +397,12 @@ async function gamepad(browser) {
   check(rows.length > 20 && turned(rows) === 0 && !fires(rows) &&
         column(rows[0], 'fire_delay') === column(rows[rows.length - 1], 'fire_delay'),
         'pulled out mid-fire: the firing and turning stop');
+  // Plugged in again at rest (SDL's driver takes what a pad holds as it comes for its resting
+  // state: a button held while plugging in counts once let go and pressed again).
+  await page.evaluate(() => { window.standInPad.set([0, 0, 0, 0], []); window.standInPad.plug(); });
+  await sleep(100);
+  rows = await span([0, 0, 0, 0], {0: 1}, 400);
+  check(fires(rows), 'plugged in again, it fires again');
   const recording = await page.evaluate(() => window.volantisPage.recording());
   check(/ stick -3276[78] 0/.test(recording) && / button 1/.test(recording),
         `the recording holds the stick and the button as a controller's: ${recording.split('\n').join('; ')}`);
