@@ -282,6 +282,14 @@ async function touchFlight(browser) {
         `a finger sliding from ↺ to ↻ turns one way, then the other`);
   const scrolled = await page.evaluate(() => [scrollX, scrollY, visualViewport.scale].join(','));
   check(scrolled === '0,0,1', `touch neither scrolls nor zooms the page (${scrolled})`);
+  const guarded = await page.evaluate(() => {
+    const menu = new MouseEvent('contextmenu', {bubbles: true, cancelable: true});
+    document.querySelector('[data-action=fire]').dispatchEvent(menu);
+    const style = getComputedStyle(document.body);
+    return [menu.defaultPrevented, style.touchAction, style.userSelect].join(',');
+  });
+  check(guarded === 'true,none,none',
+        `no long-press menu, panning, zooming or selecting while playing (${guarded})`);
 
   // What the game read is recorded as the keys the controls stand for: the flight replays.
   const flown = await page.evaluate(() => ({recording: window.volantisPage.recording(),
