@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds Volantis for WebAssembly and writes a folder any static web server can serve:
-#   scripts/build-web.sh DIR          installs what is missing, builds, writes DIR
+#   scripts/build-web.sh DIR          installs what is missing, builds, writes DIR and DIR.zip
 #   scripts/build-web.sh --deps-only  only installs and builds the libraries (slow, cached)
 # The libraries emscripten cannot fetch here (SDL2, FreeType, SDL2_ttf) are built from Debian's
 # own source packages into a cache outside the checkout, keyed by their versions, so only the
@@ -161,8 +161,18 @@ build="$top/build-wasm"
 emcmake cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOLANTIS_WERROR=ON \
   -DVOLANTIS_TESTS=OFF -DVOLANTIS_BENCH=OFF -DVOLANTIS_WEB_LIBS="$prefix" >/dev/null
 cmake --build "$build" -j"$jobs"
+
+# The web app's icons are the package's, drawn from the aircraft by the desktop's own asset
+# tool: a native build of that tool alone.
+icons="$top/build-wasm-icons"
+cmake -S "$top" -B "$icons" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOLANTIS_TESTS=OFF \
+  -DVOLANTIS_BENCH=OFF >/dev/null
+cmake --build "$icons" -j"$jobs" --target volantis-desktop-files >/dev/null
+
+# The folder (page, program, icons, manifest, service worker) and the same as a zip beside it.
+out=${out%/}
 mkdir -p "$out"
-for f in index.html volantis.js volantis.wasm volantis.data; do
-  cp "$build/$f" "$out/$f"
-done
-echo "build-web: the game is in $out; serve it with python3 -m http.server -d $out --bind 127.0.0.1"
+rm -f "$out.zip"
+id=$(python3 "$top/app/web/pack_folder.py" "$build" "$icons/packaging/icons" "$out" "$out.zip")
+echo "build-web: build $id is in $out (and $out.zip); serve it with" \
+  "python3 -m http.server -d $out --bind 127.0.0.1"

@@ -34,3 +34,7 @@ target_link_libraries(PkgConfig::OPENAL INTERFACE openal)
 # as WebAssembly exceptions.
 add_compile_options(-fwasm-exceptions)
 add_link_options(-fwasm-exceptions)
+
+# Compiled for size: the download is the page's start-up time. The pixel kernels, where a tick
+# spends its time, keep the speed options, and so does the link (app/web/CMakeLists.txt).
+add_compile_options(-Oz)

@@ -7,26 +7,38 @@
 // script's input, no sound, and each tick's trace row and frame hash recorded in the page.
 // `--trace` (?trace=1) records the trace rows of a game played in the page too.
 #include "core/FrameHash.h"
+#include "flights/FlightPlayback.h"
+#include "flights/InputRecording.h"
 #include "flights/InputScript.h"
 #include "flights/Trace.h"
+#include "game/Form1.h"
+#include "pixels/Rgb24.h"
 #include "platform/Application.h"
 #include "platform/DXTimer.h"
 #include "platform/GlyphSource.h"
 #include "platform/SoundBackend.h"
+#include "platform/SurfaceLock.h"
 #include "platform/fonts/GlyphCache.h"
 #include "platform/headless/HeadlessInput.h"
 #include "platform/headless/SimulatedClock.h"
 #include "platform/openal/OpenAlSoundBackend.h"
 #include "platform/sdl/SdlInput.h"
+#include "platform/sdl/SdlKeyBindings.h"
+#include "platform/sdl/SdlKeyMap.h"
 #include "platform/sdl/SdlWindow.h"
 #include "platform/web/BrowserClock.h"
 #include "platform/web/BrowserLoop.h"
 #include "platform/web/BrowserPage.h"
+#include "platform/web/PageInput.h"
 #include "platform/web/PageWindow.h"
 #include "run/GameRun.h"
+#include "run/Pause.h"
+#include "run/PlayerSettings.h"
+#include "run/ProgramKeys.h"
 
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -43,6 +55,8 @@ struct TWebOptions {
     std::string InputFile;
     std::int64_t Ticks = 0;
     bool Trace = false;
+    // A recorded flight shown in real time, as the desktop's --play --continue shows it.
+    std::string PlayFile;
 };
 
 TWebOptions ParseOptions(const std::vector<std::string>& args)
@@ -54,12 +68,14 @@ TWebOptions ParseOptions(const std::vector<std::string>& args)
             options.Trace = true;
             continue;
         }
-        if (name != "--input" && name != "--ticks")
+        if (name != "--input" && name != "--ticks" && name != "--play")
             throw std::runtime_error("unknown argument '" + name + "'");
         if (i + 1 >= args.size())
             throw std::runtime_error(name + " needs a value");
         const std::string& value = args[++i];
-        if (name == "--input") {
+        if (name == "--play") {
+            options.PlayFile = value;
+        } else if (name == "--input") {
             options.InputFile = value;
         } else {
             std::size_t used = 0;
@@ -74,6 +90,8 @@ TWebOptions ParseOptions(const std::vector<std::string>& args)
     }
     if (options.InputFile.empty() != (options.Ticks == 0))
         throw std::runtime_error("a replay needs both an input script and a tick count");
+    if (!options.InputFile.empty() && !options.PlayFile.empty())
+        throw std::runtime_error("a replay cannot play a flight too");
     return options;
 }
 
@@ -87,6 +105,19 @@ std::string ReadFile(const std::string& path)
     return s.str();
 }
 
+// The frame the game drew last, as the desktop's F12 takes it, handed to the page.
+void TakeScreenshot(TForm1& form)
+{
+    TDirectDrawSurface* back = form.DXDraw->BackSurface();
+    if (!back)
+        return;
+    const TSurfaceLock lock(*back);
+    if (!lock)
+        return;
+    const std::vector<std::uint8_t> rgb = Rgb24FromView(lock.View());
+    GivePageScreenshot(rgb.data(), lock.View().Width, lock.View().Height);
+}
+
 // The game and everything it runs on; made once and kept for the page's life.
 struct TWebGame {
     TWebOptions Options;
@@ -94,11 +125,21 @@ struct TWebGame {
     std::unique_ptr<TSdlWindow> SdlWindow;
     std::unique_ptr<TPageWindow> Window;
     std::unique_ptr<TClock> Clock;
+    // A flight played in the page: the devices, the page's controls over them, a recorded
+    // flight shown in their place until its end (Playback), and what the game read (Input),
+    // written down as --record writes it.
+    std::unique_ptr<TInputBackend> DeviceInput;
+    std::unique_ptr<TPageInput> PageInput;
+    std::optional<TFlightPlayback> Playback;
     std::unique_ptr<TInputBackend> Input;
     THeadlessInput* ScriptedInput = nullptr;
+    TRecordingInput* Recording = nullptr;
+    std::ostringstream RecordText;
+    TInputRecordWriter RecordWriter{RecordText};
     std::unique_ptr<TSoundBackend> Sound;
     std::unique_ptr<TApplication> Application;
     std::unique_ptr<TForm1> Form;
+    std::unique_ptr<TPause> Pause;
     std::int64_t Tick = 0;
     std::string LastFrameHash;
     bool Told = false;
@@ -118,6 +159,10 @@ struct TWebGame {
     void AfterTick()
     {
         ++Tick;
+        if (Recording)
+            RecordWriter.Add(Recording->TakeTick());
+        if (Playback)
+            Playback->AfterTick(*Form, Tick);
         if (Options.Trace || Replaying())
             RecordInPage("trace", TraceRow(*Form, Tick));
         if (!Replaying())
@@ -142,6 +187,7 @@ struct TWebGame {
         }
         if (!Application->Terminated())
             return true;
+        Pause.reset();
         Form.reset();
         TellPage(TPageState::Ended, Replaying() ? "the replay has ended" : "the game has ended");
         return false;
@@ -184,7 +230,30 @@ void SetUp(TWebGame& game, const std::vector<std::string>& args)
         };
     } else {
         game.Clock = std::make_unique<TBrowserClock>();
-        game.Input = std::make_unique<TSdlInput>();
+        // The default keys, as the desktop has them without a settings file: a controller's
+        // speed buttons stand for the speed keys they name.
+        game.DeviceInput =
+            std::make_unique<TSdlInput>(TSdlKeyBindings(DefaultPlayerSettings(KeyFromName).Keys));
+        game.PageInput = std::make_unique<TPageInput>(*game.DeviceInput);
+        TInputBackend* flown = game.PageInput.get();
+        if (!game.Options.PlayFile.empty()) {
+            game.Playback.emplace(TInputScript::Parse(ReadFile(game.Options.PlayFile)),
+                                  *game.PageInput, true);
+            flown = &game.Playback->Input();
+        }
+        auto recording = std::make_unique<TRecordingInput>(*flown);
+        game.Recording = recording.get();
+        game.Input = std::move(recording);
+        for (const auto& [name, action] :
+             {std::pair{"turn-anticlockwise", TKeyAction::TurnAnticlockwise},
+              std::pair{"turn-clockwise", TKeyAction::TurnClockwise},
+              std::pair{"fire", TKeyAction::Fire}, std::pair{"speed-down", TKeyAction::SpeedDown},
+              std::pair{"speed-up", TKeyAction::SpeedUp}})
+            OfferPageControl(name, GameActionCodes(action).front());
+        OfferPageRecording([&game] {
+            game.RecordWriter.Finish();
+            return game.RecordText.str();
+        });
         // Where the browser offers no audio the game runs silent.
         game.Sound = CreateRealSoundBackend();
     }
@@ -197,6 +266,35 @@ void SetUp(TWebGame& game, const std::vector<std::string>& args)
         if (game.Replaying())
             game.HoldInputOf(1);
         form.DXTimer->AfterTimer = [&game] { game.AfterTick(); };
+        OfferPageCommand("screenshot", [&game] {
+            if (!game.Form)
+                return -1;
+            TakeScreenshot(*game.Form);
+            return 0;
+        });
+        if (game.Replaying())
+            return;
+        if (game.Playback)
+            game.Playback->Start(form);
+        // The desktop's P and Pause keys, and the page's pause button and hidden tab.
+        game.Pause = std::make_unique<TPause>(form);
+        AddProgramKeys(form, *game.Pause, [&form] { TakeScreenshot(form); });
+        OfferPageCommand("pause", [&game] {
+            if (!game.Pause)
+                return -1;
+            game.Pause->Toggle();
+            return game.Pause->Paused() ? 1 : 0;
+        });
+        OfferPageCommand("paused", [&game] {
+            return !game.Pause ? -1 : game.Pause->Paused() ? 1 : 0;
+        });
+        for (const bool on : {true, false})
+            OfferPageCommand(on ? "pause-on" : "pause-off", [&game, on] {
+                if (!game.Pause)
+                    return -1;
+                game.Pause->SetPaused(on);
+                return game.Pause->Paused() ? 1 : 0;
+            });
     });
 }
 } // namespace

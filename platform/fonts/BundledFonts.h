@@ -3,8 +3,9 @@
 #include <string_view>
 
 // The font files the browser build carries, in the order a family is matched against them, and
-// what fontconfig reports for them on the desktop: the game's own face, then the sans face that
-// stands in for every other family. scripts/build-web.sh copies exactly these files.
+// what fontconfig reports for them on the desktop. The game draws only in its own face, so the
+// page carries no stand-in for other families (they draw nothing there); app/web/CMakeLists.txt
+// packs exactly these files.
 struct TBundledFont {
     std::string_view Family;
     std::string_view File;
@@ -16,5 +17,4 @@ struct TBundledFont {
 inline constexpr std::string_view BundledFontFolder = "/fonts";
 inline constexpr TBundledFont BundledFonts[] = {
     {"MS Sans Serif", "ms_sans_serif.ttf", false, 3, false},
-    {"DejaVu Sans", "DejaVuSans.ttf", true, 0, true},
 };

@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <emscripten.h>
 
+#include <map>
 #include <string>
+#include <utility>
 
 namespace {
 // The page defines Module.volantisPage (index.html); without it (a bare build) nothing is shown.
@@ -51,4 +53,56 @@ void RecordInPage(std::string_view list, std::string_view line)
 void KeepKeysOnCanvas()
 {
     SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+}
+
+namespace {
+std::function<std::string()>& Recording()
+{
+    static std::function<std::string()> recording;
+    return recording;
+}
+} // namespace
+
+void OfferPageRecording(std::function<std::string()> recording)
+{
+    Recording() = std::move(recording);
+}
+
+// The text stays valid until the next call; the page copies it at once.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* volantis_page_recording()
+{
+    static std::string text;
+    text = Recording() ? Recording()() : std::string();
+    return text.c_str();
+}
+
+namespace {
+std::map<std::string, std::function<int()>, std::less<>>& Commands()
+{
+    static std::map<std::string, std::function<int()>, std::less<>> commands;
+    return commands;
+}
+} // namespace
+
+void OfferPageCommand(std::string_view name, std::function<int()> command)
+{
+    Commands()[std::string(name)] = std::move(command);
+}
+
+// -1 for a command the game does not offer (yet, or in this mode).
+extern "C" EMSCRIPTEN_KEEPALIVE int volantis_page_command(const char* name)
+{
+    const auto found = Commands().find(std::string_view(name ? name : ""));
+    return found == Commands().end() ? -1 : found->second();
+}
+
+void GivePageScreenshot(const std::uint8_t* rgb, int width, int height)
+{
+    EM_ASM(
+        {
+            const page = Module['volantisPage'];
+            if (page && page['savePicture'])
+                page['savePicture'](HEAPU8.subarray($0, $0 + $1 * $2 * 3), $1, $2);
+        },
+        rgb, width, height);
 }

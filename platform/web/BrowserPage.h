@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
 
 // What the page around the game is told. The page (index.html) shows it to the player; tests
@@ -24,3 +26,16 @@ void RecordInPage(std::string_view list, std::string_view line);
 // Keys go to the game only while its canvas has the focus, so arrows and Space scroll the page
 // elsewhere; called before the window is made.
 void KeepKeysOnCanvas();
+
+// What the page gets when it asks for the flight's recording (`volantis_page_recording`): the
+// input script of the flight so far, in --record's format.
+void OfferPageRecording(std::function<std::string()> recording);
+
+// A command of the page's toolbar (`volantis_page_command`): pause, pause-on, pause-off,
+// paused (asks only), screenshot. Each gives back a number for the page (the pause: 1 when
+// paused).
+void OfferPageCommand(std::string_view name, std::function<int()> command);
+
+// A screenshot for the page to save as a PNG file: the frame's pixels as 8-bit R, G, B triples,
+// rows top-down without gaps.
+void GivePageScreenshot(const std::uint8_t* rgb, int width, int height);

@@ -1,6 +1,7 @@
 'use strict';
 // The browser half of browser_test.sh: drives headless Chromium through the page with
 // puppeteer-core. Arguments: the served folder's URL and tests/golden.
+const childProcess = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
@@ -94,6 +95,9 @@ async function play(browser) {
         `the picture is centred at a whole scale (${size} in 1400x1000)`);
   check(await page.$eval('#canvas', (c) => getComputedStyle(c).imageRendering) === 'pixelated',
         'with sharp pixels');
+  check(await page.evaluate(() => !window.volantisPage.touch &&
+                                  document.getElementById('controls-fire').hidden),
+        'without touch no touch controls show');
   await sleep(1500);
   const ticks = await page.evaluate(() => window.volantisPage.ticks);
   check(ticks > 100, `the game ticks on its own (${ticks} ticks in about 1.5 s)`);
@@ -165,6 +169,414 @@ async function play(browser) {
   await page.close();
 }
 
+const rowsOf = (page) => page.evaluate(() => (window.volantisPage.records.trace || []).length);
+const lastRow = async (page) => (await traceRows(page)).slice(-1)[0];
+const sprites = (rs) => Math.max(...rs.map((r) => column(r, 'sprite_count')));
+const fires = (rs) => rs.length > 1 && sprites(rs) > column(rs[0], 'sprite_count') - 1 &&
+  new Set(rs.map((r) => column(r, 'fire_delay'))).size > 1;
+// Whether the heading went anticlockwise (+1), clockwise (-1) or held (0) over the rows: the
+// angle counts up clockwise (the Right arrow's way), modulo 256.
+function turned(rows) {
+  if (rows.length < 2) return 0;
+  const d = ((column(rows[rows.length - 1], 'angle') - column(rows[0], 'angle')) % 256 + 256) % 256;
+  return d === 0 ? 0 : d < 128 ? -1 : 1;
+}
+
+// Where the page's touch controls and picture stand, and whether they overlap.
+async function layout(page) {
+  return page.evaluate(() => {
+    const box = (e) => {
+      const r = e.getBoundingClientRect();
+      return {x: r.left, y: r.top, w: r.width, h: r.height,
+              shown: !e.closest('[hidden]') && r.width > 0, over: !!e.closest('.over')};
+    };
+    const picture = box(document.getElementById('canvas'));
+    const controls = Array.from(document.querySelectorAll('[data-action], #fullscreen, #toolbar button'))
+      .map((e) => ({name: e.dataset.action || e.id, ...box(e)}));
+    const overlaps = (a, b) => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    return {picture, controls: controls.map((c) => ({...c, overPicture: overlaps(c, picture)})),
+            width: innerWidth, height: innerHeight};
+  });
+}
+
+// A finger's touch points through the DevTools protocol, as a touch screen gives them.
+async function touchScreen(session, type, points) {
+  await session.send('Input.dispatchTouchEvent', {type, touchPoints: points.map((p, i) =>
+    ({x: p.x, y: p.y, id: p.id === undefined ? i : p.id, radiusX: 4, radiusY: 4, force: 1}))});
+}
+const centre = (l, name) => {
+  const c = l.controls.find((c) => c.name === name);
+  return {x: c.x + c.w / 2, y: c.y + c.h / 2};
+};
+
+// A phone's screen: puppeteer sends DevTools' device metrics (mobile) and touch emulation, and
+// knows the size for its screenshots.
+async function phone(page, width, height) {
+  await page.setViewport({width, height, deviceScaleFactor: 1, isMobile: true, hasTouch: true});
+}
+
+async function checkLayout(page, what, shot) {
+  await sleep(200);
+  const l = await layout(page);
+  const names = l.controls.map((c) => c.name).join(' ');
+  check(l.controls.length === 10 && l.controls.every((c) => c.shown && c.w >= 48 && c.h >= 48),
+        `${what}: the controls show, each at least 48 px (${l.controls.map((c) =>
+          `${c.name} ${Math.round(c.w)}x${Math.round(c.h)}`).join(', ')})`);
+  check(l.controls.every((c) => !c.overPicture && !c.over && c.x >= 0 && c.y >= 0 &&
+                                c.x + c.w <= l.width && c.y + c.h <= l.height),
+        `${what}: they stand beside or below the picture, not over it (${names})`);
+  const p = l.picture;
+  console.log(`  ${what}: the picture ${Math.round(p.w)}x${Math.round(p.h)} at ` +
+              `${Math.round(p.x)},${Math.round(p.y)} in ${l.width}x${l.height}`);
+  await page.screenshot({path: path.join(process.env.SHOTS, shot)});
+  return l;
+}
+
+async function touchFlight(browser) {
+  console.log('-- a phone: touch controls');
+  const page = await browser.newPage();
+  page.on('pageerror', (e) => console.log('page error: ' + e.message));
+  const session = await page.target().createCDPSession();
+  await phone(page, 844, 390);
+  await page.goto(base + '/index.html?trace=1');
+  if (!check(await waitState(page, ['ready'], 60), 'the page loads on a phone')) return;
+  check(await page.evaluate(() => window.volantisPage.touch), 'a coarse pointer shows the touch controls');
+  await page.tap('#start');
+  if (!check(await waitState(page, ['running'], 30), 'a tap starts the game')) return;
+  let l = await checkLayout(page, 'landscape 844x390', 'touch-landscape.png');
+  check(l.picture.h === 390 && Math.abs(l.picture.w - 520) <= 1,
+        `landscape: the picture fills the height (${l.picture.w}x${l.picture.h})`);
+  await sleep(300);
+
+  const span = async (fn) => {
+    const from = await rowsOf(page);
+    await fn();
+    return (await traceRows(page)).slice(from);
+  };
+  const hold = (points, ms) => span(async () => {
+    await touchScreen(session, 'touchStart', points);
+    await sleep(ms);
+    await touchScreen(session, 'touchEnd', []);
+    await sleep(60);
+  });
+  const anti = centre(l, 'turn-anticlockwise'), clock = centre(l, 'turn-clockwise');
+  const fire = centre(l, 'fire');
+  let rows = await hold([anti], 400);
+  check(rows.length > 20 && turned(rows) === 1, `a finger on ↺ turns anticlockwise (${turned(rows)})`);
+  rows = await hold([{...clock, id: 0}, {...fire, id: 1}], 500);
+  const both = rows.slice(5, -5);
+  check(turned(both) === -1 && fires(both),
+        `↻ and fire held together turn clockwise and fire in the same ticks ` +
+        `(turn ${turned(both)}, sprites ${sprites(both)})`);
+  // A thumb sliding from one control to the next.
+  rows = await span(async () => {
+    await touchScreen(session, 'touchStart', [anti]);
+    await sleep(300);
+    await touchScreen(session, 'touchMove', [clock]);
+    await sleep(300);
+    await touchScreen(session, 'touchEnd', []);
+    await sleep(60);
+  });
+  const half = Math.floor(rows.length / 2);
+  check(turned(rows.slice(3, half - 3)) === 1 && turned(rows.slice(half + 3, -3)) === -1,
+        `a finger sliding from ↺ to ↻ turns one way, then the other`);
+  const scrolled = await page.evaluate(() => [scrollX, scrollY, visualViewport.scale].join(','));
+  check(scrolled === '0,0,1', `touch neither scrolls nor zooms the page (${scrolled})`);
+  const guarded = await page.evaluate(() => {
+    const menu = new MouseEvent('contextmenu', {bubbles: true, cancelable: true});
+    document.querySelector('[data-action=fire]').dispatchEvent(menu);
+    const style = getComputedStyle(document.body);
+    return [menu.defaultPrevented, style.touchAction, style.userSelect].join(',');
+  });
+  check(guarded === 'true,none,none',
+        `no long-press menu, panning, zooming or selecting while playing (${guarded})`);
+
+  // What the game read is recorded as the keys the controls stand for: the flight replays.
+  const flown = await page.evaluate(() => ({recording: window.volantisPage.recording(),
+                                           trace: window.volantisPage.records.trace.slice(),
+                                           controls: window.volantisPage.controls}));
+  const codes = flown.controls;
+  const lines = flown.recording.trim().split('\n');
+  const spans = lines.map((line) => line.split(' ')[1]);
+  check(spans.includes(String(codes['turn-anticlockwise'])) &&
+        spans.some((k) => k === [codes['fire'], codes['turn-clockwise']].sort((a, b) => a - b).join(',')),
+        `the recording holds the keys the controls stand for (${lines.slice(0, 4).join('; ')} ...)`);
+  fs.writeFileSync(path.join(process.env.WORK, 'site', 'touch.input'), flown.recording);
+  await page.close();
+
+  const replayed = await browser.newPage();
+  await replayed.goto(base + `/index.html?input=touch.input&ticks=${flown.trace.length}`);
+  if (await waitState(replayed, ['ready'], 60)) {
+    await replayed.click('#start');
+    await waitState(replayed, ['ended'], 120);
+  }
+  const again = await traceRows(replayed);
+  let first = -1;
+  for (let i = 0; i < Math.max(again.length, flown.trace.length); ++i)
+    if (again[i] !== flown.trace[i]) { first = i; break; }
+  check(flown.trace.length > 300 && first < 0,
+        `its recording replayed as keys gives the same ${flown.trace.length} trace rows` +
+        (first < 0 ? '' : ` (first difference at tick ${first + 1}: ${flown.trace[first]} / ${again[first]})`));
+  await replayed.close();
+
+  // Portrait: the controls below the picture.
+  const portrait = await browser.newPage();
+  const portraitSession = await portrait.target().createCDPSession();
+  await phone(portrait, 390, 844);
+  await portrait.goto(base + '/index.html?trace=1');
+  if (await waitState(portrait, ['ready'], 60)) {
+    await portrait.tap('#start');
+    await waitState(portrait, ['running'], 30);
+    l = await checkLayout(portrait, 'portrait 390x844', 'touch-portrait.png');
+    check(l.picture.w === 390 && l.controls.every((c) => c.y >= l.picture.y + l.picture.h),
+          `portrait: the picture fills the width and the controls stand below it`);
+    const from = await rowsOf(portrait);
+    await touchScreen(portraitSession, 'touchStart', [centre(l, 'fire')]);
+    await sleep(400);
+    await touchScreen(portraitSession, 'touchEnd', []);
+    check(fires((await traceRows(portrait)).slice(from)), 'portrait: fire fires');
+  }
+  await portrait.close();
+}
+
+async function gamepad(browser) {
+  console.log('-- a gamepad in the page');
+  const page = await browser.newPage();
+  page.on('pageerror', (e) => console.log('page error: ' + e.message));
+  // A stand-in for the browser's gamepads, in the standard mapping, that the test drives.
+  await page.evaluateOnNewDocument(() => {
+    const pads = [null, null, null, null];
+    const pad = {id: 'Stand-in pad (STANDARD GAMEPAD)', index: 0, connected: true,
+                 mapping: 'standard', timestamp: 1, axes: [0, 0, 0, 0],
+                 buttons: Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0}))};
+    const tell = (type) => {
+      const event = new Event(type);
+      Object.defineProperty(event, 'gamepad', {value: pad});
+      window.dispatchEvent(event);
+    };
+    Object.defineProperty(Navigator.prototype, 'getGamepads', {value: () => pads.slice()});
+    window.standInPad = {
+      plug() { pad.connected = true; pads[0] = pad; tell('gamepadconnected'); },
+      pull() { pad.connected = false; pads[0] = null; tell('gamepaddisconnected'); },
+      set(axes, buttons) {
+        pad.axes = axes;
+        pad.buttons.forEach((b, i) => {
+          b.value = buttons[i] || 0;
+          b.pressed = b.touched = b.value > 0.5;
+        });
+        pad.timestamp += 1;
+      },
+    };
+  });
+  await page.goto(base + '/index.html?trace=1');
+  if (!check(await waitState(page, ['ready'], 60), 'the page loads')) return;
+  await page.click('#start');
+  if (!check(await waitState(page, ['running'], 30), 'the game runs')) return;
+  await page.evaluate(() => window.standInPad.plug());
+  await sleep(300);
+  const span = async (axes, buttons, ms) => {
+    await page.evaluate((a, b) => window.standInPad.set(a, b), axes, buttons);
+    await sleep(100);
+    const from = await rowsOf(page);
+    await sleep(ms);
+    return (await traceRows(page)).slice(from);
+  };
+  let rows = await span([-1, 0, 0, 0], [], 400);
+  check(turned(rows) !== 0, `the left stick turns (${turned(rows)})`);
+  const left = turned(rows);
+  rows = await span([0, 0, 0, 0], {15: 1}, 400);
+  check(turned(rows) === -left, `the d-pad turns the other way (${turned(rows)})`);
+  rows = await span([0, 0, 0, 0], [], 300);
+  check(turned(rows) === 0, 'let go, the heading holds');
+  const speed = column(await lastRow(page), 'speed');
+  rows = await span([0, 0, 0, 0], {7: 1}, 400);
+  const faster = column(rows[rows.length - 1], 'speed');
+  rows = await span([0, 0, 0, 0], {6: 1}, 400);
+  const slower = column(rows[rows.length - 1], 'speed');
+  check(faster > speed && slower < faster,
+        `the triggers change the speed (${speed} -> ${faster} -> ${slower})`);
+  rows = await span([-1, 0, 0, 0], {0: 1}, 400);
+  check(fires(rows) && turned(rows) === left, 'the south button fires while the stick turns');
+  await page.evaluate(() => window.standInPad.pull());
+  await sleep(150);
+  const from = await rowsOf(page);
+  await sleep(400);
+  rows = (await traceRows(page)).slice(from);
+  check(rows.length > 20 && turned(rows) === 0 && !fires(rows) &&
+        column(rows[0], 'fire_delay') === column(rows[rows.length - 1], 'fire_delay'),
+        'pulled out mid-fire: the firing and turning stop');
+  // Plugged in again at rest (SDL's driver takes what a pad holds as it comes for its resting
+  // state: a button held while plugging in counts once let go and pressed again).
+  await page.evaluate(() => { window.standInPad.set([0, 0, 0, 0], []); window.standInPad.plug(); });
+  await sleep(100);
+  rows = await span([0, 0, 0, 0], {0: 1}, 400);
+  check(fires(rows), 'plugged in again, it fires again');
+  const recording = await page.evaluate(() => window.volantisPage.recording());
+  check(/ stick -3276[78] 0/.test(recording) && / button 1/.test(recording),
+        `the recording holds the stick and the button as a controller's: ${recording.split('\n').join('; ')}`);
+  await page.close();
+}
+
+// Downloads the page starts are kept in window.downloads instead: [{name, text or data URL}].
+async function keepDownloads(page) {
+  await page.evaluateOnNewDocument(() => {
+    window.downloads = [];
+    HTMLAnchorElement.prototype.click = function () {
+      const name = this.download;
+      fetch(this.href).then((r) => r.blob()).then((blob) => new Promise((resolve) => {
+        const reader = new FileReader();
+        reader.onload = () => resolve(reader.result);
+        if (blob.type === 'image/png') reader.readAsDataURL(blob); else reader.readAsText(blob);
+      })).then((content) => window.downloads.push({name, content}));
+    };
+  });
+}
+async function nextDownload(page, count) {
+  for (let i = 0; i < 100 && await page.evaluate(() => window.downloads.length) < count; ++i)
+    await sleep(50);
+  return page.evaluate((n) => window.downloads[n - 1], count);
+}
+
+async function toolbar(browser) {
+  console.log('-- the toolbar: pause, picture, save and open');
+  let page = await browser.newPage();
+  page.on('pageerror', (e) => console.log('page error: ' + e.message));
+  await page.setViewport({width: 1400, height: 1000});
+  await keepDownloads(page);
+  await page.goto(base + '/index.html?trace=1');
+  if (!check(await waitState(page, ['ready'], 60), 'the page loads')) return;
+  await page.click('#start');
+  if (!check(await waitState(page, ['running'], 30), 'the game runs')) return;
+  await sleep(500);
+  const ticks = () => page.evaluate(() => window.volantisPage.ticks);
+  const bar = await page.$eval('#toolbar', (t) => {
+    const r = t.getBoundingClientRect(), c = document.getElementById('canvas').getBoundingClientRect();
+    return !t.hidden && (r.right <= c.left || r.bottom <= c.top);
+  });
+  check(bar, 'the toolbar shows, out of the picture\'s way');
+
+  // Pause by the button, and by a hidden tab: no ticks meanwhile, and none caught up after.
+  const stopped = async (pause, resume, what) => {
+    await pause();
+    await sleep(100);
+    const a = await ticks();
+    await sleep(1000);
+    const b = await ticks();
+    await resume();
+    await sleep(250);
+    const c = await ticks();
+    check(b === a && c - b > 0 && c - b <= 75,
+          `${what}: no ticks for a second (${b - a}), then it goes on without a burst ` +
+          `(${c - b} ticks in 250 ms)`);
+  };
+  await stopped(() => page.click('#pause'), () => page.click('#pause'), 'the pause button');
+  const hide = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', {value: h, configurable: true});
+    Object.defineProperty(document, 'visibilityState', {value: h ? 'hidden' : 'visible',
+                                                        configurable: true});
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await stopped(() => hide(true), () => hide(false), 'a hidden tab');
+  await stopped(async () => {
+    await page.keyboard.press('p');
+    await sleep(150);
+    check(await page.$eval('#pause', (b) => b.getAttribute('aria-pressed')) === 'true',
+          'the pause button shows the pause P made');
+  }, () => page.keyboard.press('p'), 'the P key');
+
+  // The picture: a PNG of the frame.
+  await page.click('#shot');
+  const shot = await nextDownload(page, 1);
+  const size = shot ? await page.evaluate((url) => createImageBitmap(
+    (() => { const b = atob(url.split(',')[1]); const a = new Uint8Array(b.length);
+             for (let i = 0; i < b.length; ++i) a[i] = b.charCodeAt(i); return new Blob([a]); })())
+    .then((i) => `${i.width}x${i.height}`), shot.content) : '';
+  check(shot && /^volantis-\d{8}-\d{6}\.png$/.test(shot.name) && size === '640x480',
+        `the picture button saves a PNG of the frame (${shot && shot.name}, ${size})`);
+
+  // A flight saved, and opened again to watch: it flies the same.
+  await page.keyboard.down('ArrowRight');
+  await sleep(300);
+  await page.keyboard.down(' ');
+  await sleep(300);
+  await page.keyboard.up('ArrowRight');
+  await sleep(300);
+  await page.keyboard.up(' ');
+  const flown = await page.evaluate(() => {
+    document.getElementById('save').click();
+    return window.volantisPage.records.trace.slice();
+  });
+  const saved = await nextDownload(page, 2);
+  check(saved && /\.input$/.test(saved.name) && saved.content.includes(' 39') &&
+        new RegExp('^(\\d+)-' + flown.length + ' ', 'm').test(saved.content),
+        `the save button saves the flight so far in --record's format, to its last tick ` +
+        `(${saved && saved.name}: ${saved && saved.content.trim().split('\n').length} lines)`);
+  const file = path.join(process.env.WORK, 'saved.input');
+  fs.writeFileSync(file, saved ? saved.content : '');
+  const picker = await page.$('#open-file');
+  await Promise.all([page.waitForNavigation(), picker.uploadFile(file)]);
+  check(page.url().includes('watch=1'), 'the file picker opens the flight to watch');
+  if (await waitState(page, ['ready'], 60)) {
+    await page.click('#start');
+    await waitState(page, ['running'], 30);
+    for (let i = 0; i < 200 && (await rowsOf(page)) < flown.length; ++i) await sleep(50);
+  }
+  const watched = (await traceRows(page)).slice(0, flown.length);
+  let first = -1;
+  for (let i = 0; i < flown.length; ++i) if (watched[i] !== flown[i]) { first = i; break; }
+  check(flown.length > 200 && first < 0,
+        `watched, it flies the same ${flown.length} ticks` +
+        (first < 0 ? '' : ` (first difference at tick ${first + 1}: ${flown[first]} / ${watched[first]})`));
+  // Dropped on the page, a file is watched the same way.
+  await Promise.all([page.waitForNavigation(), page.evaluate((text) => {
+    const data = new DataTransfer();
+    data.items.add(new File([text], 'dropped.input'));
+    document.dispatchEvent(new DragEvent('drop', {dataTransfer: data, cancelable: true}));
+  }, '1-40 39\n41-60 none\n')]);
+  check(page.url().includes('watch=1') &&
+        await page.evaluate(() => sessionStorage.getItem('volantis-watch')) === '1-40 39\n41-60 none\n',
+        'a file dropped on the page opens it to watch');
+  await page.close();
+
+  // The picture is the frame the game presented: the golden flight's frame at tick 100.
+  page = await browser.newPage();
+  await keepDownloads(page);
+  await page.goto(base + '/index.html?input=flight.input&ticks=120');
+  if (await waitState(page, ['ready'], 60)) {
+    // Taken as the page hears of tick 100: the game's frame of that tick.
+    await page.evaluate(() => {
+      const told = window.volantisPage.tick;
+      window.volantisPage.tick = (count) => {
+        told(count);
+        if (Number(count) === 100) window.volantisPage.screenshot();
+      };
+    });
+    await page.click('#start');
+    await waitState(page, ['ended'], 60);
+  }
+  const frame = await nextDownload(page, 1);
+  // The replay's hash (core/FrameHash): FNV-1a over the frame's 64-bit words, the pixels as the
+  // game draws them (32-bit XRGB, little-endian).
+  const hash = frame ? await page.evaluate((url) => fetch(url).then((r) => r.blob())
+    .then((b) => createImageBitmap(b)).then((image) => {
+      const c = new OffscreenCanvas(image.width, image.height);
+      const g = c.getContext('2d');
+      g.drawImage(image, 0, 0);
+      const rgba = g.getImageData(0, 0, image.width, image.height).data;
+      const xrgb = new Uint8Array(rgba.length);
+      for (let i = 0; i < rgba.length; i += 4) {
+        xrgb[i] = rgba[i + 2]; xrgb[i + 1] = rgba[i + 1]; xrgb[i + 2] = rgba[i];
+      }
+      const words = new BigUint64Array(xrgb.buffer);
+      let h = 0xcbf29ce484222325n;
+      for (const w of words) h = BigInt.asUintN(64, (h ^ w) * 0x100000001b3n);
+      return h.toString(16).padStart(16, '0');
+    }), frame.content) : '';
+  const golden = fs.readFileSync(path.join(goldenDir, 'flight.hashes'), 'utf8').split('\n')[100];
+  check(golden.endsWith(',' + hash), `the picture has the replay's frame at tick 100 (${hash}, golden ${golden})`);
+  await page.close();
+}
+
 async function replay(browser) {
   console.log('-- the golden flight replayed in the page');
   const page = await open(browser, '?input=flight.input&ticks=3000');
@@ -233,36 +645,184 @@ async function failures_shown(browser) {
   await page.close();
 }
 
-async function noWebAssembly() {
+async function noWebAssembly(browser) {
   console.log('-- a browser without WebAssembly');
-  const browser = await launch();
-  try {
-    const page = await browser.newPage();
-    await page.evaluateOnNewDocument(() => { delete window.WebAssembly; });
-    await page.goto(base + '/index.html');
-    await waitState(page, ['failed'], 30);
-    const shown = await page.$eval('#message', (m) => m.hidden ? '' : m.textContent);
-    check(shown.includes('does not offer WebAssembly') && !shown.includes('error'), `the page says "${shown.trim()}"`);
-  } finally {
-    await browser.close();
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => { delete window.WebAssembly; });
+  await page.goto(base + '/index.html');
+  await waitState(page, ['failed'], 30);
+  const shown = await page.$eval('#message', (m) => m.hidden ? '' : m.textContent);
+  check(shown.includes('does not offer WebAssembly') && !shown.includes('error'), `the page says "${shown.trim()}"`);
+  await page.close();
+}
+
+// Packs the page's folder for the offline checks from a program folder; gives the build's hash.
+function pack(program) {
+  return childProcess.execFileSync('python3', [process.env.PACK, program,
+    path.join(process.env.WORK, 'icons'), path.join(process.env.WORK, 'site', 'offline')])
+    .toString().trim();
+}
+const serverRequests = () =>
+  fs.readFileSync(process.env.SERVER_LOG, 'utf8').split('\n').filter((l) => l.includes('"GET ')).length;
+
+// Cuts the network (or gives it back) for the page and for the service worker behind it.
+// A target's conditions hold as long as the session that set them: one session per target.
+const networkSessions = new Map();
+async function network(browser, page, online) {
+  const conditions = {offline: !online, latency: 0, downloadThroughput: -1, uploadThroughput: -1};
+  const targets = [page.target(), ...browser.targets().filter((t) =>
+    t.type() === 'service_worker' && t.url().includes('/offline/'))];
+  let done = 0;
+  for (const target of targets) {
+    // A worker a newer one replaced may be listed still but answer no more.
+    const within = (promise) => Promise.race([promise, sleep(3000).then(() => {
+      throw new Error('no answer');
+    })]);
+    try {
+      if (!networkSessions.has(target)) {
+        const session = await within(target.createCDPSession());
+        await within(session.send('Network.enable'));
+        networkSessions.set(target, session);
+      }
+      await within(networkSessions.get(target).send('Network.emulateNetworkConditions', conditions));
+      ++done;
+    } catch (e) {
+      if (target === page.target()) throw e;
+    }
   }
+  return done;
+}
+
+// Plays from the page as loaded: it starts on a click and ticks.
+async function plays(page, what) {
+  if (!check(await waitState(page, ['ready'], 60), `${what}: the page loads`)) return;
+  await page.click('#start');
+  if (!check(await waitState(page, ['running'], 30), `${what}: the game starts`)) return;
+  await sleep(800);
+  const ticks = await page.evaluate(() => window.volantisPage.ticks);
+  check(ticks > 50, `${what}: the game plays (${ticks} ticks)`);
+}
+
+// The build of every file the page loaded, as it asked for them.
+const loadedBuilds = (page) => page.evaluate(() => performance.getEntriesByType('resource')
+  .map((e) => e.name).filter((n) => /volantis\.(js|wasm|data)/.test(n))
+  .map((n) => n.replace(/^.*\/(volantis\.[a-z]+)\?build=/, '$1 ')));
+
+async function offline(browser) {
+  console.log('-- the page installs and plays offline; a rebuild replaces it');
+  const context = await browser.createBrowserContext();
+  const first = pack(path.join(process.env.WORK, 'program'));
+  let page = await context.newPage();
+  await page.goto(base + '/offline/index.html');
+  const manifest = await page.evaluate(() =>
+    fetch(document.querySelector('link[rel=manifest]').href).then((r) => r.json()));
+  check(manifest.name === 'Volantis' && manifest.display === 'fullscreen' &&
+        manifest.orientation === 'landscape' &&
+        manifest.icons.some((i) => i.sizes === '512x512') &&
+        manifest.icons.some((i) => i.sizes === '192x192'),
+        `the manifest names the game, full screen in landscape, with its icons ` +
+        `(${manifest.icons.map((i) => i.sizes).join(' ')})`);
+  const icon = await page.evaluate(() => fetch('icon-192.png').then((r) => r.blob())
+    .then((b) => createImageBitmap(b)).then((b) => `${b.width}x${b.height}`));
+  check(icon === '192x192', `the icon is a picture of its size (${icon})`);
+  const until = Date.now() + 30000;
+  while (Date.now() < until && await page.evaluate(() => window.volantisPage.offline) !== 'ready')
+    await sleep(100);
+  check(await page.evaluate(() => window.volantisPage.offline) === 'ready',
+        'the service worker keeps the files after the first visit');
+
+  const before = serverRequests();
+  const sessions = await network(browser, page, false);
+  check(sessions === 2, `the network is cut for the page and its service worker (${sessions})`);
+  await page.reload();
+  await plays(page, 'offline');
+  check(await page.evaluate(() => window.volantisPage.build) === first,
+        'offline: the page of the build kept');
+  check(serverRequests() === before, `offline: nothing reached the server ` +
+        `(${serverRequests() - before} requests)`);
+  check(await network(browser, page, true) === 2, 'the network is back');
+  await page.close();
+
+  // A new build on the server: the next visit runs its files only, and keeps them instead.
+  const second = pack(path.join(process.env.WORK, 'rebuilt'));
+  check(second !== first, `a changed file changes the build's hash (${first} -> ${second})`);
+  page = await context.newPage();
+  await page.goto(base + '/offline/index.html');
+  await plays(page, 'the next visit');
+  const loaded = await loadedBuilds(page);
+  check(await page.evaluate(() => window.volantisPage.build === volantisPage.build &&
+                                  window.volantisRebuilt === true) &&
+        loaded.length === 3 && loaded.every((l) => l.endsWith(' ' + second)),
+        `the next visit runs the new build's files only (${loaded.join(', ')})`);
+  // The browser looks for the new worker when it likes (at a visit, or when the page asks):
+  // the page is visited again until the new build is kept, for at most 40 s.
+  const caches = async () => page.evaluate(() => caches.keys());
+  const waitCaches = Date.now() + 40000;
+  let visits = 1;
+  for (let next = Date.now() + 5000; Date.now() < waitCaches &&
+       (await caches()).join() !== 'volantis-' + second; await sleep(100)) {
+    if (Date.now() > next) {
+      await page.reload();
+      ++visits;
+      next = Date.now() + 5000;
+    }
+  }
+  check((await caches()).join() === 'volantis-' + second &&
+        await page.evaluate(() => window.volantisPage.offline) === 'ready',
+        `the new build is kept and the old one dropped (${(await caches()).join(', ')}; ` +
+        `${visits} visit(s))`);
+  check(await network(browser, page, false) >= 2, 'the network is cut again');
+  await page.reload();
+  await plays(page, 'offline after the rebuild');
+  check(await page.evaluate(() => window.volantisPage.build) === second &&
+        await page.evaluate(() => window.volantisRebuilt === true),
+        'offline after the rebuild: the new build');
+  await page.close();
+  await context.close();
+}
+
+// The page's weight: every file of the folder, as a server sends it gzipped; and the zip.
+function weight() {
+  console.log('-- the page\'s weight');
+  const zlib = require('zlib');
+  const web = process.env.WEB;
+  const names = fs.readdirSync(web).sort();
+  let total = 0;
+  for (const name of names) {
+    const data = fs.readFileSync(path.join(web, name));
+    const packed = zlib.gzipSync(data, {level: 9}).length;
+    total += packed;
+    console.log(`  ${name.padEnd(22)} ${String(data.length).padStart(9)} ${String(packed).padStart(8)} gzipped`);
+  }
+  check(names.length > 5 && total <= 800000, `the page weighs at most 0.8 MB gzipped (${total} bytes)`);
+  let zipped = [];
+  try {
+    zipped = childProcess.execFileSync('python3', ['-c', 'import sys, zipfile\n' +
+      'print("\\n".join(zipfile.ZipFile(sys.argv[1]).namelist()))', web + '.zip'])
+      .toString().trim().split('\n').sort();
+  } catch (e) {
+    console.log('  ' + e.message);
+  }
+  check(zipped.join() === names.join(), `${path.basename(web)}.zip holds the folder, index.html at ` +
+        `its root (${zipped.length} files)`);
 }
 
 (async () => {
-  let browser = await launch(['--autoplay-policy=no-user-gesture-required']);
+  weight();
+  // One browser for every check; the page's sound refusal is staged in the page itself.
+  const browser = await launch(['--autoplay-policy=no-user-gesture-required']);
   try {
     await play(browser);
+    await touchFlight(browser);
+    await gamepad(browser);
+    await offline(browser);
+    await toolbar(browser);
     await replay(browser);
-  } finally {
-    await browser.close();
-  }
-  browser = await launch(['--autoplay-policy=user-gesture-required']);
-  try {
     await failures_shown(browser);
+    await noWebAssembly(browser);
   } finally {
     await browser.close();
   }
-  await noWebAssembly();
   if (failures.length) {
     console.log(`browser test: ${failures.length} check(s) failed`);
     process.exit(1);

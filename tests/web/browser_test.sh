@@ -20,7 +20,7 @@ chromium=${CHROMIUM:-/usr/bin/chromium}
 [ -x "$chromium" ] || missing+=("Chromium at $chromium (apt-get install chromium)")
 [ -e "$tools/node_modules/puppeteer-core/package.json" ] ||
   missing+=("puppeteer-core in $tools (scripts/build-web.sh installs it)")
-for f in index.html volantis.js volantis.wasm volantis.data; do
+for f in index.html volantis.js volantis.wasm volantis.data sw.js manifest.webmanifest icon-192.png; do
   [ -s "$web/$f" ] || missing+=("$web/$f (build it with scripts/build-web.sh $1)")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -39,6 +39,20 @@ trap cleanup EXIT
 mkdir "$work/site" "$work/profile"
 for f in "$web"/*; do ln -s "$f" "$work/site/"; done
 cp "$top/tests/golden/flight.input" "$work/site/flight.input"
+# The offline checks run on a folder of their own (site/offline), packed anew from the build's
+# files, and then from a "rebuild": the same program with one line added to its script.
+mkdir "$work/program" "$work/rebuilt" "$work/icons"
+for f in volantis.js volantis.wasm volantis.data; do
+  cp "$web/$f" "$work/program/$f"
+  cp "$web/$f" "$work/rebuilt/$f"
+done
+echo ';window.volantisRebuilt = true;' >>"$work/rebuilt/volantis.js"
+for icon in "$web"/icon-*.png; do
+  size=${icon##*/icon-}
+  size=${size%.png}
+  mkdir "$work/icons/${size}x$size"
+  cp "$icon" "$work/icons/${size}x$size/volantis.png"
+done
 
 python3 -u -m http.server 0 --bind 127.0.0.1 -d "$work/site" >"$work/server.log" 2>&1 &
 server=$!
@@ -50,5 +64,11 @@ for _ in $(seq 100); do
 done
 [ -n "$port" ] || { echo "browser test: the web server did not start:"; cat "$work/server.log"; exit 1; } >&2
 
-NODE_PATH="$tools/node_modules" CHROMIUM="$chromium" PROFILE="$work/profile" \
+# What the test keeps: a screenshot of each touch layout.
+shots=${BROWSER_TEST_OUTPUT:-$web-test}
+mkdir -p "$shots"
+echo "browser test: screenshots in $shots"
+
+NODE_PATH="$tools/node_modules" CHROMIUM="$chromium" PROFILE="$work/profile" SHOTS="$shots" \
+  SERVER_LOG="$work/server.log" PACK="$top/app/web/pack_folder.py" WORK="$work" WEB="$web" \
   node "$here/browser_test.cjs" "http://127.0.0.1:$port" "$top/tests/golden"
