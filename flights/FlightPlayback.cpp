@@ -21,8 +21,13 @@ void TFlightPlayback::Start(TForm1& form)
 
 void TFlightPlayback::AfterTick(TForm1& form, std::int64_t tick)
 {
-    if (input_.HandedOver())
+    if (finished_)
         return;
+    // The player pressed a key or button that takes over (TPlaybackInput::HandOverOnPress).
+    if (input_.HandedOver()) {
+        Finish(form);
+        return;
+    }
     input_.HoldTick(tick + 1);
     if (tick >= LastTick())
         Finish(form);
@@ -30,6 +35,7 @@ void TFlightPlayback::AfterTick(TForm1& form, std::int64_t tick)
 
 void TFlightPlayback::Finish(TForm1& form)
 {
+    finished_ = true;
     if (!goOn_) {
         form.Close();
         return;

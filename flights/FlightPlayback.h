@@ -15,6 +15,9 @@ public:
 
     // The backend the form must read its input from (platform.Input), from its creation on.
     TInputBackend& Input() { return input_; }
+    // With goOn, the player may take over before the end by pressing one of these keys or a
+    // button (TPlaybackInput::HandOverOnPress).
+    void HandOverOnPress(const std::bitset<256>& keys) { input_.HandOverOnPress(keys); }
     std::int64_t LastTick() const { return input_.Script().LastTick(); }
 
     // Before the first tick. A script without ticks ends the game before it starts.
@@ -29,4 +32,5 @@ private:
     TPlaybackInput input_;
     bool goOn_;
     bool activeOnly_ = true;
+    bool finished_ = false;
 };

@@ -40,6 +40,8 @@ public:
     using TSource::TSource;
     TSourceRead Read(std::array<std::uint8_t, 256>& keyFlags) override
     {
+        if (!input_.handedOver_ && input_.takeOver_ && player_)
+            WatchPlayer();
         if (input_.handedOver_ && player_)
             return player_->Read(keyFlags);
         const TSourceRead result = ScriptRead();
@@ -53,6 +55,18 @@ public:
 
 private:
     bool Scripted() const override { return true; }
+    void WatchPlayer()
+    {
+        std::array<std::uint8_t, 256> flags{};
+        if (player_->Read(flags) != TSourceRead::Ok)
+            return;
+        std::bitset<256> down;
+        for (std::size_t code = 0; code < flags.size(); ++code)
+            down[code] = (flags[code] & 0x80) != 0;
+        if ((down & ~input_.playerKeys_ & input_.takeOverKeys_).any())
+            input_.HandOver();
+        input_.playerKeys_ = down;
+    }
 };
 
 class TPlaybackInput::TJoystick final : public TSource<TJoystickSource> {
@@ -63,6 +77,8 @@ public:
     }
     TSourceRead Read(TJoystickReading& reading) override
     {
+        if (!input_.handedOver_ && input_.takeOver_ && player_ && id_ == 0)
+            WatchPlayer();
         if (input_.handedOver_ && player_)
             return player_->Read(reading);
         const TSourceRead result = ScriptRead();
@@ -82,6 +98,15 @@ public:
 
 private:
     bool Scripted() const override { return id_ == 0; }
+    void WatchPlayer()
+    {
+        TJoystickReading player;
+        if (player_->Read(player) != TSourceRead::Ok)
+            return;
+        if ((player.Buttons & ~input_.playerButtons_) != 0)
+            input_.HandOver();
+        input_.playerButtons_ = player.Buttons;
+    }
     int id_;
 };
 

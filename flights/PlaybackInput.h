@@ -3,6 +3,8 @@
 #include "flights/InputScript.h"
 #include "platform/InputBackend.h"
 
+#include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 
@@ -23,6 +25,14 @@ public:
     void HoldTick(std::int64_t tick) { held_ = script_.At(tick); }
     void HandOver() { handedOver_ = true; }
     bool HandedOver() const { return handedOver_; }
+    // From now on the player may take over before the script's end: the first of these keys or
+    // of the first joystick's buttons pressed on the player's devices hands over at once (that
+    // read is the player's). One already held counts only once let go and pressed again.
+    void HandOverOnPress(const std::bitset<256>& keys)
+    {
+        takeOverKeys_ = keys;
+        takeOver_ = true;
+    }
 
 private:
     template <class Source> class TSource;
@@ -33,4 +43,9 @@ private:
     TInputBackend& player_;
     TInputScript::TTickInput held_;
     bool handedOver_ = false;
+    bool takeOver_ = false;
+    std::bitset<256> takeOverKeys_;
+    // What the player held at the last read; all down at first, so nothing held counts.
+    std::bitset<256> playerKeys_ = std::bitset<256>().set();
+    std::uint32_t playerButtons_ = ~std::uint32_t{0};
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bitset>
 #include <vector>
 
 using namespace gamerig;
@@ -172,4 +173,50 @@ TEST(FlightPlayback, AHandedOverJoystickThePlayerDoesNotHaveReadsAsPulled)
     EXPECT_EQ(stick->Read(reading = {}), TSourceRead::Lost);
     EXPECT_FALSE(stick->Acquire());
     EXPECT_EQ(stick->Read(reading = {}), TSourceRead::Lost);
+}
+
+// The viewer takes over before the end by pressing one of the keys that take over, or a button:
+// from that read on the player's input flies and the focus rule is back. Keys held when the
+// flight began, and other keys, leave the flight playing.
+TEST(FlightPlayback, APressOfAKeyThatTakesOverOrAButtonHandsOverAtOnce)
+{
+    struct Case {
+        const char* What;
+        int KeyHeldAtStart, KeyPressed; // 0: none
+        std::uint32_t ButtonsAtStart, ButtonsPressed;
+        bool TakesOver;
+        std::int32_t AngleAtTick6;
+    };
+    // Three played ticks turn right (angle 3); then the script turns on, Left turns back.
+    const Case cases[] = {
+        {"a key that takes over", 0, VkLeft, 0, 0, true, 0},
+        {"a button", 0, 0, 0, 2, true, -1},
+        {"a key that does not take over", 0, 'P', 0, 0, false, 6},
+        {"a key held since the start", VkLeft, 0, 0, 0, false, 6},
+        {"a button held since the start", 0, 0, 2, 0, false, 6},
+        {"a key held since the start, then another", VkLeft, VkSpace, 0, 0, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        TPlaybackRig rig("1-20 39\n", true);
+        std::bitset<256> keys;
+        keys[VkLeft] = keys[VkSpace] = true;
+        rig.playback.HandOverOnPress(keys);
+        if (c.KeyHeldAtStart)
+            rig.headless.Input.SetKey(c.KeyHeldAtStart, true);
+        rig.headless.Input.SetButtons(c.ButtonsAtStart);
+        rig.Run(3);
+        ASSERT_EQ(rig.Angles[2], 3) << "three played ticks of the right turn";
+        if (c.KeyPressed)
+            rig.headless.Input.SetKey(c.KeyPressed, true);
+        rig.headless.Input.SetButtons(c.ButtonsAtStart | c.ButtonsPressed);
+        rig.Run(6);
+        ASSERT_EQ(rig.Ticks, 6);
+        const TKeyboard& keyboard = *rig.form->DXInput->Keyboard;
+        EXPECT_EQ(keyboard.KeyPressed(VkRight), !c.TakesOver);
+        EXPECT_EQ(rig.form->DXInput->ActiveOnly(), c.TakesOver) << "the focus rule";
+        if (c.AngleAtTick6 >= 0) {
+            EXPECT_EQ(rig.Angles[5], c.AngleAtTick6);
+        }
+    }
 }
