@@ -2,11 +2,15 @@
 // emscripten driver, sound through OpenAL on WebAudio, the browser's clock, the fonts the page
 // carries). The page calls the loop back once per frame; main only sets the game up.
 //
-// With `--input FILE --ticks N` (the page's ?input=FILE&ticks=N) the page replays a script
-// instead, as volantis-replay does: a simulated clock moving one timer interval per tick, the
-// script's input, no sound, and each tick's trace row and frame hash recorded in the page.
-// `--trace` (?trace=1) records the trace rows of a game played in the page too.
+// With `--input FILE --ticks N` (the page's ?input=FILE&ticks=N; `--input-link FILE` for the
+// flight of a link, ?ticks=N#flight=CODE) the page replays a script instead, as volantis-replay
+// does: a simulated clock moving one timer interval per tick, the script's input, no sound, and
+// each tick's trace row and frame hash recorded in the page.
+// `--trace` (?trace=1) records the trace rows of a game played in the page too. `--play FILE`
+// shows a recorded flight, `--play-link FILE` the flight in a link (the page's #flight=CODE),
+// and the viewer flies on at its end or at the first key, touch or button.
 #include "core/FrameHash.h"
+#include "flights/FlightLink.h"
 #include "flights/FlightPlayback.h"
 #include "flights/InputRecording.h"
 #include "flights/InputScript.h"
@@ -36,6 +40,7 @@
 #include "run/PlayerSettings.h"
 #include "run/ProgramKeys.h"
 
+#include <bitset>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -53,10 +58,13 @@ constexpr int ReplayTicksPerFrame = 20;
 
 struct TWebOptions {
     std::string InputFile;
+    bool InputIsLink = false; // the file holds a flight link (the page's #flight=CODE)
     std::int64_t Ticks = 0;
     bool Trace = false;
     // A recorded flight shown in real time, as the desktop's --play --continue shows it.
     std::string PlayFile;
+    // The same from a file holding a flight link.
+    std::string PlayLinkFile;
 };
 
 TWebOptions ParseOptions(const std::vector<std::string>& args)
@@ -68,15 +76,21 @@ TWebOptions ParseOptions(const std::vector<std::string>& args)
             options.Trace = true;
             continue;
         }
-        if (name != "--input" && name != "--ticks" && name != "--play")
+        if (name != "--input" && name != "--input-link" && name != "--ticks" && name != "--play" &&
+            name != "--play-link")
             throw std::runtime_error("unknown argument '" + name + "'");
         if (i + 1 >= args.size())
             throw std::runtime_error(name + " needs a value");
         const std::string& value = args[++i];
         if (name == "--play") {
             options.PlayFile = value;
+        } else if (name == "--play-link") {
+            options.PlayLinkFile = value;
         } else if (name == "--input") {
             options.InputFile = value;
+        } else if (name == "--input-link") {
+            options.InputFile = value;
+            options.InputIsLink = true;
         } else {
             std::size_t used = 0;
             try {
@@ -90,8 +104,10 @@ TWebOptions ParseOptions(const std::vector<std::string>& args)
     }
     if (options.InputFile.empty() != (options.Ticks == 0))
         throw std::runtime_error("a replay needs both an input script and a tick count");
-    if (!options.InputFile.empty() && !options.PlayFile.empty())
+    if (!options.InputFile.empty() && (!options.PlayFile.empty() || !options.PlayLinkFile.empty()))
         throw std::runtime_error("a replay cannot play a flight too");
+    if (!options.PlayFile.empty() && !options.PlayLinkFile.empty())
+        throw std::runtime_error("only one flight can be played");
     return options;
 }
 
@@ -104,6 +120,19 @@ std::string ReadFile(const std::string& path)
     s << in.rdbuf();
     return s.str();
 }
+
+// What the page asks of a link before the click: "ok" and the flight's title, or "refused" and
+// why, each on a line of its own. The page wrote the link into a file (a link may be megabytes).
+[[maybe_unused]] const bool FlightLinkQuestion = [] {
+    OfferPageQuestion("flight-link", [](std::string_view file) {
+        try {
+            return "ok\n" + SharedFlightTitle(DecodeFlightLink(ReadFile(std::string(file))).Ticks);
+        } catch (const std::exception& e) {
+            return "refused\n" + std::string(e.what());
+        }
+    });
+    return true;
+}();
 
 // The frame the game drew last, as the desktop's F12 takes it, handed to the page.
 void TakeScreenshot(TForm1& form)
@@ -204,7 +233,9 @@ void SetUp(TWebGame& game, const std::vector<std::string>& args)
 {
     game.Options = ParseOptions(args);
     if (game.Replaying())
-        game.Script = TInputScript::Parse(ReadFile(game.Options.InputFile));
+        game.Script = TInputScript::Parse(
+            game.Options.InputIsLink ? DecodeFlightLink(ReadFile(game.Options.InputFile)).Recording
+                                     : ReadFile(game.Options.InputFile));
     KeepKeysOnCanvas();
     game.SdlWindow = std::make_unique<TSdlWindow>();
     game.Window = std::make_unique<TPageWindow>(*game.SdlWindow);
@@ -236,9 +267,18 @@ void SetUp(TWebGame& game, const std::vector<std::string>& args)
             std::make_unique<TSdlInput>(TSdlKeyBindings(DefaultPlayerSettings(KeyFromName).Keys));
         game.PageInput = std::make_unique<TPageInput>(*game.DeviceInput);
         TInputBackend* flown = game.PageInput.get();
-        if (!game.Options.PlayFile.empty()) {
-            game.Playback.emplace(TInputScript::Parse(ReadFile(game.Options.PlayFile)),
-                                  *game.PageInput, true);
+        if (!game.Options.PlayFile.empty() || !game.Options.PlayLinkFile.empty()) {
+            const std::string recording =
+                game.Options.PlayFile.empty()
+                    ? DecodeFlightLink(ReadFile(game.Options.PlayLinkFile)).Recording
+                    : ReadFile(game.Options.PlayFile);
+            game.Playback.emplace(TInputScript::Parse(recording), *game.PageInput, true);
+            // Any key the viewer presses takes over but the program's own (pause, screenshot).
+            std::bitset<256> keys;
+            keys.set();
+            for (const int key : {VkP, VkPause, VkF12, VkSnapshot})
+                keys[static_cast<std::size_t>(key)] = false;
+            game.Playback->HandOverOnPress(keys);
             flown = &game.Playback->Input();
         }
         auto recording = std::make_unique<TRecordingInput>(*flown);
@@ -253,6 +293,16 @@ void SetUp(TWebGame& game, const std::vector<std::string>& args)
         OfferPageRecording([&game] {
             game.RecordWriter.Finish();
             return game.RecordText.str();
+        });
+        // The code of the flight so far for the page's link: "ok" and the code, or "refused"
+        // and why (a flight without ticks, or longer than a link holds).
+        OfferPageQuestion("flight-code", [&game](std::string_view) {
+            game.RecordWriter.Finish();
+            try {
+                return "ok\n" + EncodeFlightCode(TInputScript::Parse(game.RecordText.str()));
+            } catch (const std::exception& e) {
+                return "refused\n" + std::string(e.what());
+            }
         });
         // Where the browser offers no audio the game runs silent.
         game.Sound = CreateRealSoundBackend();

@@ -96,6 +96,29 @@ extern "C" EMSCRIPTEN_KEEPALIVE int volantis_page_command(const char* name)
     return found == Commands().end() ? -1 : found->second();
 }
 
+namespace {
+std::map<std::string, std::function<std::string(std::string_view)>, std::less<>>& Questions()
+{
+    static std::map<std::string, std::function<std::string(std::string_view)>, std::less<>>
+        questions;
+    return questions;
+}
+} // namespace
+
+void OfferPageQuestion(std::string_view name, std::function<std::string(std::string_view)> answer)
+{
+    Questions()[std::string(name)] = std::move(answer);
+}
+
+// The answer stays valid until the next call; the page copies it at once.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* volantis_page_ask(const char* name, const char* text)
+{
+    static std::string answer;
+    const auto found = Questions().find(std::string_view(name ? name : ""));
+    answer = found == Questions().end() ? std::string() : found->second(text ? text : "");
+    return answer.c_str();
+}
+
 void GivePageScreenshot(const std::uint8_t* rgb, int width, int height)
 {
     EM_ASM(

@@ -36,6 +36,11 @@ void OfferPageRecording(std::function<std::string()> recording);
 // paused).
 void OfferPageCommand(std::string_view name, std::function<int()> command);
 
+// A question the page may ask with a text, before the game starts as after
+// (`volantis_page_ask(name, text)`, an empty answer for a question not offered). Offered before
+// main runs (a static initialiser), the page can ask it before the click that starts the game.
+void OfferPageQuestion(std::string_view name, std::function<std::string(std::string_view)> answer);
+
 // A screenshot for the page to save as a PNG file: the frame's pixels as 8-bit R, G, B triples,
 // rows top-down without gaps.
 void GivePageScreenshot(const std::uint8_t* rgb, int width, int height);

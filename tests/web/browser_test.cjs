@@ -219,7 +219,7 @@ async function checkLayout(page, what, shot) {
   await sleep(200);
   const l = await layout(page);
   const names = l.controls.map((c) => c.name).join(' ');
-  check(l.controls.length === 10 && l.controls.every((c) => c.shown && c.w >= 48 && c.h >= 48),
+  check(l.controls.length === 11 && l.controls.every((c) => c.shown && c.w >= 48 && c.h >= 48),
         `${what}: the controls show, each at least 48 px (${l.controls.map((c) =>
           `${c.name} ${Math.round(c.w)}x${Math.round(c.h)}`).join(', ')})`);
   check(l.controls.every((c) => !c.overPicture && !c.over && c.x >= 0 && c.y >= 0 &&
@@ -656,6 +656,113 @@ async function noWebAssembly(browser) {
   await page.close();
 }
 
+// A frame as a link carries it: version byte and payload, CRC-32 (zlib's), base64url unpadded.
+function framedCode(bytes) {
+  let crc = 0xffffffff;
+  for (const b of bytes) {
+    crc ^= b;
+    for (let k = 0; k < 8; ++k) crc = (crc >>> 1) ^ (0xedb88320 & -(crc & 1));
+  }
+  crc = (crc ^ 0xffffffff) >>> 0;
+  const all = Buffer.from([...bytes, crc & 255, (crc >>> 8) & 255, (crc >>> 16) & 255, crc >>> 24]);
+  return all.toString('base64url');
+}
+// The rows of the first `count` ticks of a page opened with `query`, clicked to start.
+async function flownRows(browser, query, count) {
+  const page = await open(browser, query);
+  let told = null;
+  if (await waitState(page, ['ready'], 60)) {
+    told = await page.$eval('#start', (s) => s.hidden ? '' : s.textContent.replace(/\s+/g, ' ').trim());
+    await page.click('#start');
+    if (await waitState(page, ['running'], 30))
+      for (let i = 0; i < 200 && (await rowsOf(page)) < count; ++i) await sleep(50);
+  }
+  const rows = (await traceRows(page)).slice(0, count);
+  await page.close();
+  return {told, rows};
+}
+const firstDifference = (a, b) => {
+  for (let i = 0; i < Math.max(a.length, b.length); ++i) if (a[i] !== b[i]) return i;
+  return -1;
+};
+
+async function links(browser) {
+  console.log('-- a flight as a link');
+  // A flight flown in the page, its link opened in a fresh page: the same ticks.
+  const page = await open(browser, '?trace=1');
+  if (!check(await waitState(page, ['ready'], 60), 'the page loads')) return;
+  await page.click('#start');
+  if (!check(await waitState(page, ['running'], 30), 'the game runs')) return;
+  await page.keyboard.down('ArrowLeft');
+  await sleep(250);
+  await page.keyboard.down(' ');
+  await sleep(250);
+  await page.keyboard.up('ArrowLeft');
+  await sleep(200);
+  await page.keyboard.up(' ');
+  await page.click('#link');
+  const shared = await page.evaluate(() => ({
+    link: window.volantisPage.link, rows: window.volantisPage.records.trace.slice(),
+    field: document.getElementById('link-field').value,
+    shown: !document.getElementById('linkbox').hidden,
+    focused: document.activeElement.id,
+  }));
+  check(shared.shown && shared.focused === 'link-field' && shared.field === shared.link &&
+        shared.link.startsWith(base + '/index.html?trace=1#flight='),
+        `the Link button shows the flight's link to copy (${shared.link.length} characters)`);
+  await page.keyboard.press('Escape');
+  check(await page.evaluate(() => document.getElementById('linkbox').hidden &&
+                                  document.activeElement.id === 'canvas'),
+        'Escape closes the link and gives the game the focus back');
+  await page.close();
+  const opened = await flownRows(browser, shared.link.slice(base.length + '/index.html'.length),
+                                 shared.rows.length);
+  check(/A shared flight, \d+ s/.test(opened.told || ''),
+        `the start overlay tells what the link holds ("${opened.told}")`);
+  const first = firstDifference(shared.rows, opened.rows);
+  check(shared.rows.length > 100 && first < 0,
+        `opened, the link flies the same ${shared.rows.length} ticks` + (first < 0 ? '' :
+          ` (first difference at tick ${first + 1}: ${shared.rows[first]} / ${opened.rows[first]})`));
+
+  // The golden flight's link from the desktop's --share: the golden frame hashes in the page.
+  const golden = process.env.GOLDEN_LINK;
+  const replayed = await open(browser, '?ticks=3000' + golden);
+  if (check(await waitState(replayed, ['ready'], 60), 'the golden link loads')) {
+    const title = await replayed.$eval('#start strong', (s) => s.textContent);
+    check(title === 'A shared flight, 15 s', `the golden link is "${title}"`);
+    await replayed.click('#start');
+    await waitState(replayed, ['ended'], 120);
+  }
+  const hashes = await replayed.evaluate(() => window.volantisPage.records.hashes || []);
+  const want = fs.readFileSync(path.join(goldenDir, 'flight.hashes'), 'utf8').trim().split('\n').slice(1);
+  const differs = firstDifference(want, hashes);
+  check(want.length === 3000 && differs < 0,
+        `the golden link (${golden.length} characters) gives the golden frame hashes of all ` +
+        `${want.length} ticks` + (differs < 0 ? '' : ` (first difference at tick ${differs + 1})`));
+  await replayed.close();
+
+  // Links that are not good are told on the start overlay, and the game then starts as without
+  // one: the ticks of a plain start.
+  const code = golden.slice('#flight='.length);
+  const middle = code.length >> 1;
+  const swapped = code.slice(0, middle) + (code[middle] === 'A' ? 'B' : 'A') + code.slice(middle + 1);
+  const bad = [
+    ['damaged (a character not of the code)', code.slice(0, middle) + '!' + code.slice(middle + 1), 'damaged'],
+    ['cut', code.slice(0, -3), 'damaged'],
+    ['tampered (a character changed)', swapped, 'damaged'],
+    ['oversized (more than an hour of ticks)', framedCode([1, 0x81, 0xa0, 0x2c, 0]), 'ticks'],
+    ['of a foreign version', framedCode([2, 1, 0, 0]), 'of version 2'],
+  ];
+  const plain = await flownRows(browser, '?trace=1', 120);
+  for (const [what, badCode, text] of bad) {
+    const got = await flownRows(browser, '?trace=1#flight=' + badCode, 120);
+    check((got.told || '').includes('This flight link cannot be played: ') &&
+          got.told.includes(text) && !got.told.includes('A shared flight') &&
+          plain.rows.length === 120 && firstDifference(plain.rows, got.rows) < 0,
+          `a link ${what} is told ("${got.told}") and none of it played`);
+  }
+}
+
 // Packs the page's folder for the offline checks from a program folder; gives the build's hash.
 function pack(program) {
   return childProcess.execFileSync('python3', [process.env.PACK, program,
@@ -817,6 +924,7 @@ function weight() {
     await gamepad(browser);
     await offline(browser);
     await toolbar(browser);
+    await links(browser);
     await replay(browser);
     await failures_shown(browser);
     await noWebAssembly(browser);

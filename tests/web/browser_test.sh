@@ -23,6 +23,13 @@ chromium=${CHROMIUM:-/usr/bin/chromium}
 for f in index.html volantis.js volantis.wasm volantis.data sw.js manifest.webmanifest icon-192.png; do
   [ -s "$web/$f" ] || missing+=("$web/$f (build it with scripts/build-web.sh $1)")
 done
+# The golden flight's link, as the desktop's `volantis --share` makes it (./test.sh builds the
+# desktop program before this test).
+desktop=${VOLANTIS:-}
+for candidate in "$top/build/volantis" "$top/build-play-werror/volantis"; do
+  [ -n "$desktop" ] || [ ! -x "$candidate" ] || desktop=$candidate
+done
+[ -n "$desktop" ] || missing+=("the desktop volantis in build/ or build-play-werror/ (or VOLANTIS=PATH), for --share")
 if [ ${#missing[@]} -gt 0 ]; then
   printf 'browser test: missing %s\n' "${missing[@]}" >&2
   exit 1
@@ -54,6 +61,13 @@ for icon in "$web"/icon-*.png; do
   cp "$icon" "$work/icons/${size}x$size/volantis.png"
 done
 
+mkdir "$work/config"
+golden_link=$(XDG_CONFIG_HOME="$work/config" SDL_VIDEODRIVER=dummy "$desktop" --share "$top/tests/golden/flight.input")
+case "$golden_link" in
+  '#flight='*) ;;
+  *) echo "browser test: $desktop --share gave '$golden_link', not #flight=CODE" >&2; exit 1 ;;
+esac
+
 python3 -u -m http.server 0 --bind 127.0.0.1 -d "$work/site" >"$work/server.log" 2>&1 &
 server=$!
 port=
@@ -70,5 +84,5 @@ mkdir -p "$shots"
 echo "browser test: screenshots in $shots"
 
 NODE_PATH="$tools/node_modules" CHROMIUM="$chromium" PROFILE="$work/profile" SHOTS="$shots" \
-  SERVER_LOG="$work/server.log" PACK="$top/app/web/pack_folder.py" WORK="$work" WEB="$web" \
+  SERVER_LOG="$work/server.log" GOLDEN_LINK="$golden_link" PACK="$top/app/web/pack_folder.py" WORK="$work" WEB="$web" \
   node "$here/browser_test.cjs" "http://127.0.0.1:$port" "$top/tests/golden"
