@@ -374,9 +374,15 @@ async function gamepad(browser) {
   if (!check(await waitState(page, ['running'], 30), 'the game runs')) return;
   await page.evaluate(() => window.standInPad.plug());
   await sleep(300);
+  // A pad's new state reaches the ticks at the page's next frames: some rows are waited for,
+  // not a time, so a slow page still measures the new state alone.
+  const settle = async (count) => {
+    const start = await rowsOf(page);
+    for (let i = 0; i < 250 && (await rowsOf(page)) < start + count; ++i) await sleep(20);
+  };
   const span = async (axes, buttons, ms) => {
     await page.evaluate((a, b) => window.standInPad.set(a, b), axes, buttons);
-    await sleep(100);
+    await settle(10);
     const from = await rowsOf(page);
     await sleep(ms);
     return (await traceRows(page)).slice(from);
@@ -398,7 +404,7 @@ async function gamepad(browser) {
   rows = await span([-1, 0, 0, 0], {0: 1}, 400);
   check(fires(rows) && turned(rows) === left, 'the south button fires while the stick turns');
   await page.evaluate(() => window.standInPad.pull());
-  await sleep(150);
+  await settle(10);
   const from = await rowsOf(page);
   await sleep(400);
   rows = (await traceRows(page)).slice(from);
