@@ -94,6 +94,12 @@ record_answers() { # BUILD-DIR SOURCE-DIR ANSWERS-FILE: the check results of a r
   } >"$3"
 }
 
+# A library's configure sees none of the caller's compiler launchers (./test.sh exports ccache
+# for its own builds): what it generates must not depend on who called the script.
+configure_lib() {
+  env -u CMAKE_C_COMPILER_LAUNCHER -u CMAKE_CXX_COMPILER_LAUNCHER emcmake cmake "$@"
+}
+
 build_lib() { # NAME SOURCE-PACKAGE VERSION CMAKE-OPTIONS...
   local name=$1 pkg=$2 ver=$3 stamp="$prefix/.$1-built"
   shift 3
@@ -110,7 +116,7 @@ build_lib() { # NAME SOURCE-PACKAGE VERSION CMAKE-OPTIONS...
   : >"$log"
   local seeded=
   if [ -e "$answers" ] && [ -z "${VOLANTIS_WEB_ASK_AGAIN:-}" ] &&
-     emcmake cmake -C "$answers" "${options[@]}" >>"$log" 2>&1; then
+     configure_lib -C "$answers" "${options[@]}" >>"$log" 2>&1; then
     if [ "$(fingerprint "$build" "$src")" = "$(sed -n 's/^# fingerprint //p' "$answers")" ]; then
       seeded=1
     else
@@ -119,7 +125,7 @@ build_lib() { # NAME SOURCE-PACKAGE VERSION CMAKE-OPTIONS...
   fi
   if [ -z "$seeded" ]; then
     rm -rf "$build"
-    if ! emcmake cmake "${options[@]}" >>"$log" 2>&1; then
+    if ! configure_lib "${options[@]}" >>"$log" 2>&1; then
       tail -n 30 "$log" >&2
       echo "build-web: configuring $name for WebAssembly failed; the whole log is $log" >&2
       exit 1
