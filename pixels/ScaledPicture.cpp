@@ -399,23 +399,28 @@ TRect TPictureScaler::DrawShrunk(const TPixelView& frame, const TPixelView& targ
         return std::pair{area.Start[static_cast<std::size_t>(x)],
                          area.Start[static_cast<std::size_t>(x) + 1]};
     };
+    if (bytes != 4) {
+        // Nearest: the source pixel under the screen pixel's centre.
+        const auto centre = [](const TArea& area, int i) {
+            return static_cast<int>((2 * std::int64_t{i} + 1) * area.From / (2 * area.To));
+        };
+        for (int y = first; y < end; ++y) {
+            std::uint8_t* out = target.Row(at.Top + y) + at.Left * bytes;
+            const std::uint8_t* row = frame.Row(centre(downArea_, y));
+            for (int x = 0; x < at.Width; ++x, out += bytes)
+                std::memcpy(out, row + centre(acrossArea_, x) * bytes,
+                            static_cast<std::size_t>(bytes));
+        }
+        return {at.Left, at.Top + first, at.Left + at.Width, at.Top + end};
+    }
     const std::uint64_t total = std::uint64_t(frame.Width) * std::uint64_t(frame.Height);
     for (int y = first; y < end; ++y) {
-        std::uint8_t* out = target.Row(at.Top + y) + at.Left * bytes;
+        std::uint8_t* out = target.Row(at.Top + y) + at.Left * 4;
         const auto [downFrom, downTo] = tapsOf(downArea_, y);
         const int firstRow = downArea_.First[static_cast<std::size_t>(y)];
-        for (int x = 0; x < at.Width; ++x, out += bytes) {
+        for (int x = 0; x < at.Width; ++x, out += 4) {
             const auto [acrossFrom, acrossTo] = tapsOf(acrossArea_, x);
             const int firstColumn = acrossArea_.First[static_cast<std::size_t>(x)];
-            if (bytes != 4) {
-                // Nearest: the source pixel under the screen pixel's centre.
-                const auto centre = [](const TArea& area, int i) {
-                    return static_cast<int>((2 * std::int64_t{i} + 1) * area.From / (2 * area.To));
-                };
-                std::memcpy(out, frame.Row(centre(downArea_, y)) + centre(acrossArea_, x) * bytes,
-                            static_cast<std::size_t>(bytes));
-                continue;
-            }
             std::array<std::uint64_t, 4> sum{};
             for (int j = downFrom; j < downTo; ++j) {
                 const std::uint8_t* row = frame.Row(firstRow + j - downFrom);
