@@ -1,5 +1,6 @@
 // volantis-replay: the game's own form, components and tick on the headless backends, driven by
 // a simulated clock that moves one timer interval per idle call, so that every idle call ticks.
+#include "app/clip/ClipCommand.h"
 #include "app/files/InputScriptFile.h"
 #include "core/FrameHash.h"
 #include "flights/InputScript.h"
@@ -22,6 +23,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 struct Options {
@@ -30,6 +32,8 @@ struct Options {
     std::set<std::int64_t> MemoryAt;
     std::map<std::int64_t, std::string> Frames;
     int Depth = 32;
+    std::optional<TClipRequest> Clip;
+    std::optional<std::int64_t> From, To;
 };
 
 [[noreturn]] void Usage(const std::string& problem)
@@ -37,7 +41,8 @@ struct Options {
     std::cerr << "volantis-replay: " << problem << "\n"
               << "usage: volantis-replay --ticks N [--input FILE|LINK] [--trace FILE]"
                  " [--frame T=FILE.png]... [--depth 16|24|32] [--audio FILE.wav]\n"
-                 "       [--hashes FILE] [--memory-at T[,T...]]\n";
+                 "       [--hashes FILE] [--memory-at T[,T...]]\n"
+                 "       volantis-replay --clip FILE|LINK OUT [--from TICK] [--to TICK]\n";
     std::exit(2);
 }
 
@@ -85,6 +90,11 @@ Options ParseOptions(int argc, char** argv)
             if (eq == std::string::npos || eq + 1 == v.size())
                 Usage("--frame wants T=FILE.png");
             o.Frames[ParseCount(v.substr(0, eq), "frame tick")] = v.substr(eq + 1);
+        } else if (arg == "--clip") {
+            const std::string flight = value();
+            o.Clip = TClipRequest{flight, value(), std::nullopt, std::nullopt};
+        } else if (arg == "--from" || arg == "--to") {
+            (arg == "--from" ? o.From : o.To) = ParseCount(value(), "tick");
         } else if (arg == "--depth") {
             const std::string v = value();
             if (v != "16" && v != "24" && v != "32")
@@ -94,6 +104,15 @@ Options ParseOptions(int argc, char** argv)
             Usage("unknown argument '" + arg + "'");
         }
     }
+    if (o.Clip) {
+        if (argc - 1 != 3 + 2 * (o.From.has_value() + o.To.has_value()))
+            Usage("--clip goes alone, or with --from and --to");
+        o.Clip->From = o.From;
+        o.Clip->To = o.To;
+        return o;
+    }
+    if (o.From || o.To)
+        Usage("--from and --to go with --clip");
     if (!haveTicks)
         Usage("--ticks is required");
     return o;
@@ -246,6 +265,9 @@ void PrintSpeed(std::int64_t ticks, std::chrono::steady_clock::time_point starte
 int main(int argc, char** argv)
 {
     const Options options = ParseOptions(argc, argv);
+    if (options.Clip)
+        return MakeClipFile(*options.Clip, "volantis-replay", std::cerr,
+                            isatty(STDERR_FILENO) == 1);
     TRunFiles files;
     try {
         files = OpenRunFiles(options);
