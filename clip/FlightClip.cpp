@@ -85,7 +85,7 @@ std::vector<std::uint8_t> RenderFlightClip(const TInputScript& flight, const TCl
                              std::to_string(clip.size()) + " bytes");
         // The rate control overshot: aim lower by as much, with a margin.
         const double scale =
-            0.95 * static_cast<double>(MaxClipBytes) / static_cast<double>(clip.size());
+            0.92 * static_cast<double>(MaxClipBytes) / static_cast<double>(clip.size());
         attempt.VideoBitsPerSecond = static_cast<int>(attempt.VideoBitsPerSecond * scale);
     }
 }

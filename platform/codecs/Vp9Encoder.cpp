@@ -8,8 +8,8 @@
 namespace {
 // Pictures apart between key frames: a player seeks to a key frame, so one every five seconds.
 constexpr unsigned KeyFrameDistance = 250;
-// libvpx's real-time speed: 8 is its fastest that still keeps sharp pixel edges at a
-// constant bit rate (measured in BENCHMARKS.md, Clips).
+// libvpx's real-time speed: 6 and 7 were 15 to 25 % slower for at most 1 dB (BENCHMARKS.md,
+// Clips).
 constexpr int Speed = 8;
 // The first picture's largest quantizer: within 10 of the game's colours in every channel
 // (at 20 the largest error was 25, at 4 it was 8; the clip grows by 2 %).
@@ -29,12 +29,15 @@ public:
         config.g_threads = static_cast<unsigned>(settings.Threads);
         config.g_lag_in_frames = 0;
         config.g_error_resilient = 0;
+        // Variable: at a minute's rate it gave 33 to 38 dB where a constant rate gave 30 to 33, in
+        // fewer bytes; its aim is looser (11 % over at 140 s), which the clip's retry catches.
         config.rc_end_usage = VPX_VBR;
         config.rc_target_bitrate = static_cast<unsigned>(settings.BitsPerSecond / 1000);
         config.rc_undershoot_pct = 100;
         config.rc_overshoot_pct = 15;
         config.rc_min_quantizer = 2;
-        config.rc_max_quantizer = 56;
+        // Up to the coarsest: at 56 a long busy flight could not be brought under the file's size.
+        config.rc_max_quantizer = 63;
         config.kf_mode = VPX_KF_AUTO;
         config.kf_min_dist = 0;
         config.kf_max_dist = KeyFrameDistance;
