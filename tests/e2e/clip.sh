@@ -4,6 +4,7 @@
 #   under 9.5 MB; its first and middle frames against the game's frames at those ticks; its
 #   sound as long as the pictures, its loudness following the game's own rendered sound;
 # - a stretch (--from, --to) holds that stretch's frames;
+# - on a terminal a progress line; SIGINT stops volantis --clip and writes nothing;
 # - a damaged link, a flight over 140 s, a stretch outside the flight, an unwritable output and
 #   the flight itself as the output are told in one line with the game's exit codes, leaving the
 #   output as it was and nothing beside it.
@@ -65,6 +66,25 @@ python3 "$here/check_clip.py" frames "$work/stretch.yuv" "$work/g1001.rgb" "$wor
   fail "the stretch's frames are not the game's at ticks 1001, 1201 and 1397"
 echo "stretch: $frames frames of ticks 1001 to 1400"
 
+# --- on a terminal, a progress line rewritten in place; a quit signal stops the work ---
+script -qec "'$replay' --clip '$golden/flight.input' '$work/stretch.webm' --from 2601" /dev/null >"$work/tty" </dev/null
+tr '\r' '\n' <"$work/tty" | grep -qx "volantis-replay: clip $work/stretch.webm: frame 100 of 100 (100%)" ||
+  { cat -A "$work/tty" | tail -3; fail "no progress line on a terminal"; }
+[ "$(tr '\r' '\n' <"$work/tty" | grep -c ': frame ')" -ge 50 ] || fail "the progress line was not rewritten as the work went"
+mkdir -p "$work/out"
+cp "$work/stretch.webm" "$work/out/kept.webm"
+# 140 s of the circling flight take the best part of a minute: the signal comes well before.
+"$game" --clip "$golden/circling.input" "$work/out/kept.webm" --to 28000 2>"$work/err" &
+pid=$!
+sleep 1
+kill -INT "$pid"
+code=0
+wait "$pid" || code=$?
+[ "$code" = 1 ] && grep -qx "volantis: the clip was stopped; nothing written" "$work/err" ||
+  { cat "$work/err"; fail "a clip stopped by SIGINT ended with $code"; }
+cmp -s "$work/stretch.webm" "$work/out/kept.webm" || fail "a stopped clip changed the file it was to write"
+echo "a progress line on a terminal; SIGINT stops a clip, nothing written"
+
 # --- refused: told in one line, the game's exit code, the output as it was, nothing beside it ---
 link=$("$game" --share "$golden/flight.input")
 damaged="${link:0:20}$([ "${link:20:1}" = A ] && echo B || echo A)${link:21}"
@@ -99,6 +119,6 @@ done
 [ "$(ls -A "$work/out" | tr '\n' ' ')" = "kept.webm link.webm " ] && [ -p "$work/fifo.webm" ] || fail "a refused clip left $(ls -A "$work/out" | tr '\n' ' ')"
 [ -z "$(ls -A "$work/folder.webm")" ] || fail "a refused clip left files in the folder it named"
 [ -z "$(ls -A "$work" | grep -v -x -e golden.webm -e stretch.webm -e out -e folder.webm -e fifo.webm -e plain -e long.input \
-        -e err -e 'g[0-9]*\.png' -e 'g[0-9]*\.rgb' -e '[a-z]*\.yuv' -e game.wav -e golden.raw)" ] ||
+        -e err -e tty -e 'g[0-9]*\.png' -e 'g[0-9]*\.rgb' -e '[a-z]*\.yuv' -e game.wav -e golden.raw)" ] ||
   fail "something was left beside the clips: $(ls -A "$work" | tr '\n' ' ')"
 echo "refused clips: told, the game's exit codes, nothing written"
