@@ -132,7 +132,7 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> args)
         }
     }
     if (!line.ClipFlight.empty()) {
-        if (playing || !line.ShareFile.empty())
+        if (playing || !line.ShareFile.empty() || !line.ConfigFile.empty())
             return Failed("--clip goes alone, or with --from and --to");
         line.Action = TCommandLine::TAction::Clip;
         return line;

@@ -197,6 +197,7 @@ TEST(CommandLine, ClipTakesAFlightAndAFileAndAStretchOfIt)
          "--clip goes alone, or with --from and --to"},
         {{"--play", "g", "--clip", "f", "o"}, A::Error, "", "", {}, {}, "--clip goes alone"},
         {{"--clip", "f", "o", "--share", "g"}, A::Error, "", "", {}, {}, "--clip goes alone"},
+        {{"--config", "c", "--clip", "f", "o"}, A::Error, "", "", {}, {}, "--clip goes alone"},
         {{"--from", "5"}, A::Error, "", "", {}, {}, "--from and --to go with --clip"},
         {{"--play", "g", "--to", "5"}, A::Error, "", "", {}, {}, "--from and --to go with --clip"},
         {{"--clip", "f", "o", "--help"}, A::Help, "", "", {}, {}, ""},
