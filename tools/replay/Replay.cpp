@@ -32,6 +32,7 @@ struct Options {
     std::set<std::int64_t> MemoryAt;
     std::map<std::int64_t, std::string> Frames;
     int Depth = 32;
+    int AudioRate = TSoundBackend::LoopbackRate;
     std::optional<TClipRequest> Clip;
     std::optional<std::int64_t> From, To;
 };
@@ -41,7 +42,7 @@ struct Options {
     std::cerr << "volantis-replay: " << problem << "\n"
               << "usage: volantis-replay --ticks N [--input FILE|LINK] [--trace FILE]"
                  " [--frame T=FILE.png]... [--depth 16|24|32] [--audio FILE.wav]\n"
-                 "       [--hashes FILE] [--memory-at T[,T...]]\n"
+                 "       [--audio-rate 44100|48000] [--hashes FILE] [--memory-at T[,T...]]\n"
                  "       volantis-replay --clip FILE|LINK OUT [--from TICK] [--to TICK]\n";
     std::exit(2);
 }
@@ -90,6 +91,12 @@ Options ParseOptions(int argc, char** argv)
             if (eq == std::string::npos || eq + 1 == v.size())
                 Usage("--frame wants T=FILE.png");
             o.Frames[ParseCount(v.substr(0, eq), "frame tick")] = v.substr(eq + 1);
+        } else if (arg == "--audio-rate") {
+            // 48000: the mix as a clip's sound is made, to hold the clip against.
+            const std::string v = value();
+            if (v != "44100" && v != "48000")
+                Usage("--audio-rate is 44100 or 48000");
+            o.AudioRate = std::stoi(v);
         } else if (arg == "--clip") {
             const std::string flight = value();
             o.Clip = TClipRequest{flight, value(), std::nullopt, std::nullopt};
@@ -150,8 +157,7 @@ TRunFiles OpenRunFiles(const Options& options)
 {
     TRunFiles files;
     if (options.AudioFile)
-        files.Audio =
-            std::make_unique<TAudioFile>(*options.AudioFile, TSoundBackend::LoopbackRate, 2);
+        files.Audio = std::make_unique<TAudioFile>(*options.AudioFile, options.AudioRate, 2);
     if (options.InputFile)
         files.Script = ReadRecordedFlight(*options.InputFile);
     if (options.HashFile)
@@ -221,7 +227,7 @@ private:
     void RecordSound(std::int64_t tick)
     {
         TSoundBackend& sound = *headless_.Sound;
-        sound.Render(FramesForTick(tick, TSoundBackend::LoopbackRate));
+        sound.Render(FramesForTick(tick, sound.Rate()));
         if (!Report([&] { files_.Audio->Append(sound.TakeCaptured()); }))
             files_.Audio.reset();
     }
@@ -277,8 +283,10 @@ int main(int argc, char** argv)
 
     // Every idle call moves the clock one timer interval, so every idle call ticks. With --audio
     // the mix is rendered to memory, 5 ms per tick; without it no sound device opens.
-    THeadlessPlatform headless(
-        {.DesktopBitCount = options.Depth, .ClockStepPerRead = 5, .Sound = files.Audio != nullptr});
+    THeadlessPlatform headless({.DesktopBitCount = options.Depth,
+                                .ClockStepPerRead = 5,
+                                .Sound = files.Audio != nullptr,
+                                .SoundRate = options.AudioRate});
     TApplication application(headless.Platform());
     TTickRecorder recorder(options, files, headless);
 
