@@ -4,7 +4,8 @@
 #       the game's 640 x 480 frame at its tick, every game pixel a 2 x 2 block: PSNR over R, G, B
 #       at least 33 dB; the first pair also within 16 in every channel of every pixel.
 #   check_clip.py sound CLIP.raw GAME.wav SECONDS   the clip's sound (s16le stereo, 48 kHz) lasts
-#       SECONDS to within 5 ms (a frame is 20) and its loudness, 100 ms at a time, follows the game's.
+#       SECONDS to within 5 ms (a frame is 20), is in step with the game's to within 5 ms, and its
+#       loudness, 100 ms at a time, follows the game's.
 import math
 import struct
 import sys
@@ -61,8 +62,8 @@ def frames(yuv_path, game_paths):
     return 1 if failed else 0
 
 
-def envelope(samples, rate, step):
-    """RMS of the left+right mix in windows of step seconds, in dB of full scale."""
+def energies(samples, rate, step):
+    """Mean square of the left+right mix in windows of step seconds."""
     window = int(rate * step)
     out = []
     for at in range(0, len(samples) // 2 - window + 1, window):
@@ -70,8 +71,24 @@ def envelope(samples, rate, step):
         for i in range(at, at + window):
             m = (samples[2 * i] + samples[2 * i + 1]) / 2
             s += m * m
-        out.append(10 * math.log10(s / window / 32768 ** 2 + 1e-10))
+        out.append(s / window)
     return out
+
+
+def decibels(energy, group):
+    """Loudness in dB of full scale, group windows at a time."""
+    return [10 * math.log10(sum(energy[i:i + group]) / group / 32768 ** 2 + 1e-10)
+            for i in range(0, len(energy) - group + 1, group)]
+
+
+def lag_of(a, b, most):
+    """The shift of a against b (in windows, within most) where their loudness agrees best."""
+    da, db = decibels(a, 1), decibels(b, 1)
+    n = min(len(da), len(db))
+    def mismatch(lag):
+        pairs = [(da[i + lag], db[i]) for i in range(max(0, -lag), min(n, n - lag))]
+        return sum(abs(x - y) for x, y in pairs) / len(pairs)
+    return min(range(-most, most + 1), key=mismatch)
 
 
 def sound(raw_path, wav_path, seconds):
@@ -86,7 +103,14 @@ def sound(raw_path, wav_path, seconds):
     if abs(length - float(seconds)) > 0.005:
         print(f"the clip's sound lasts {length:.4f} s, not {seconds} s")
         return 1
-    a, b = envelope(clip, 48000, 0.1), envelope(game, rate, 0.1)
+    # 5 ms windows: for the shift between them, and 20 at a time for the loudness.
+    ea, eb = energies(clip, 48000, 0.005), energies(game, rate, 0.005)
+    lag = lag_of(ea, eb, 20)
+    print(f"the clip's sound against the game's: shifted by {lag * 5} ms")
+    if abs(lag) > 1:
+        print("the clip's sound is not in step with the game's")
+        return 1
+    a, b = decibels(ea, 20), decibels(eb, 20)
     n = min(len(a), len(b))
     assert n >= 10, "too little sound to compare"
     loud = [i for i in range(n) if b[i] > -60]

@@ -51,7 +51,8 @@ game_frames 1 1501
 clip_frames "$work/golden.webm" "$work/golden.yuv" 0 375
 python3 "$here/check_clip.py" frames "$work/golden.yuv" "$work/g1.rgb" "$work/g1501.rgb" || fail "the golden clip's frames"
 
-"$replay" --ticks 3000 --input "$golden/flight.input" --audio "$work/game.wav" >/dev/null
+# The game's own mix rendered at the clip's 48 kHz (at 44.1 kHz OpenAL's mix runs 15 ms later).
+"$replay" --ticks 3000 --input "$golden/flight.input" --audio "$work/game.wav" --audio-rate 48000 >/dev/null
 ffmpeg -v error -y -i "$work/golden.webm" -map 0:a -f s16le -acodec pcm_s16le "$work/golden.raw"
 python3 "$here/check_clip.py" sound "$work/golden.raw" "$work/game.wav" 15.0 || fail "the golden clip's sound"
 
