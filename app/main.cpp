@@ -91,7 +91,8 @@ int main(int argc, char** argv)
         }
     }
 
-    // The files are made before the window, so that a wrong path is told at once.
+    // The files are opened before the window, so that a wrong path is told at once; one that was
+    // there changes only once the flight begins, so a start that fails leaves it as it was.
     std::unique_ptr<TFlightFiles> files;
     try {
         files = std::make_unique<TFlightFiles>(options.TraceFile, options.RecordFile, std::cerr,
@@ -103,8 +104,14 @@ int main(int argc, char** argv)
             std::cerr << UsageText();
         return e.UsageError ? 2 : 1;
     }
-    // A broken display connection ends the program inside Xlib: what was flown is written first.
-    const TLastWords lastWords([&] { files->Flush(); });
+    // A broken display connection ends the program inside Xlib: what was flown is written first,
+    // and before the first tick the start has failed.
+    const TLastWords lastWords([&] {
+        if (files->Begun())
+            files->Flush();
+        else
+            files->Discard();
+    });
 
     const TEnvironment env = [](const char* name) { return std::getenv(name); };
     const TPlayerFiles playerFiles =

@@ -128,18 +128,30 @@ void TFlightFiles::Make(const std::string& tracePath, const std::string& recordP
                                             (i == 0 ? "--trace" : "--record") +
                                             " name the same file: " + files[i]->Path,
                                         true);
-    for (TFile* file : files)
-        if (file->Fd.IsOpen() && file->Regular && ftruncate(file->Fd.Get(), 0) != 0)
-            throw EFlightFilesError(CannotWrite(file->Path, errno), false);
-    if (Tracing()) {
+    // Nothing is emptied or written yet: a start that fails after this leaves every file as it
+    // was (Begin).
+    if (Tracing())
         trace_.Kept = TraceHeader() + '\n';
+}
+
+void TFlightFiles::Begin()
+{
+    if (begun_)
+        return;
+    begun_ = true;
+    for (TFile* file : {&trace_, &record_})
+        if (file->Fd.IsOpen() && file->Regular && ftruncate(file->Fd.Get(), 0) != 0) {
+            file->Failed = true;
+            complaints_ << "volantis: " << CannotWrite(file->Path, errno) << '\n' << std::flush;
+        }
+    if (Tracing())
         Write(trace_);
-    }
 }
 
 void TFlightFiles::Add(std::string_view traceRow, const TInputScript::TTickInput& input,
                        std::uint32_t now)
 {
+    Begin();
     if (Tracing() && !trace_.Failed) {
         trace_.Kept += traceRow;
         trace_.Kept += '\n';
@@ -156,6 +168,8 @@ void TFlightFiles::Add(std::string_view traceRow, const TInputScript::TTickInput
 
 void TFlightFiles::Flush()
 {
+    if (!begun_)
+        return;
     if (Recording() && !record_.Failed) {
         // Every write tells how far the flight came, idle ticks included: a game killed outright
         // leaves a recording that plays as long as its trace.
@@ -170,6 +184,7 @@ void TFlightFiles::Flush()
 
 bool TFlightFiles::Finish()
 {
+    Begin();
     Flush();
     return !trace_.Failed && !record_.Failed;
 }

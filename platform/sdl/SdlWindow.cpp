@@ -36,6 +36,24 @@ Uint32 SdlFormatOf(const TPixelFormat& format)
     return SDL_MasksToPixelFormatEnum(format.BitCount, format.RMask, format.GMask, format.BMask, 0);
 }
 
+// Why SDL found no display: none named, or those named did not answer.
+std::string UnreachableDisplays()
+{
+    const auto named = [](const char* variable) {
+        const char* value = SDL_getenv(variable);
+        return std::string(value ? value : "");
+    };
+    const std::string x11 = named("DISPLAY"), wayland = named("WAYLAND_DISPLAY");
+    if (x11.empty() && wayland.empty())
+        return "no X11 or Wayland display is set";
+    if (wayland.empty())
+        return "the X11 display " + x11 + " cannot be opened";
+    if (x11.empty())
+        return "the Wayland display " + wayland + " cannot be opened";
+    return "neither the X11 display " + x11 + " nor the Wayland display " + wayland +
+           " can be opened";
+}
+
 TPresentPacer::TTime Now()
 {
     return std::chrono::steady_clock::now().time_since_epoch();
@@ -69,7 +87,7 @@ TSdlWindow::TSdlWindow(const TSdlWindowOptions& options)
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        throw Exception("no display can be opened (no X11 or Wayland display is set)" + advice);
+        throw Exception("no display can be opened (" + UnreachableDisplays() + ")" + advice);
     }
     SDL_DisplayMode mode;
     desktop_ = SDL_GetDesktopDisplayMode(0, &mode) == 0 ? FormatFromSdl(mode.format)

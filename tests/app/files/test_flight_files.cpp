@@ -86,8 +86,10 @@ TEST_F(FlightFiles, TwoNamesOfOneFileAreRefusedAndLeaveItAsItWas)
             EXPECT_EQ(Read(Path("old.txt")), "kept\n") << c.Trace;
         }
     }
-    // Two different files are fine, and are emptied.
+    // Two different files are fine, and are emptied once the flight begins.
     TFlightFiles files(Path("old.txt"), Path("other.txt"), std::cerr);
+    EXPECT_EQ(Read(Path("old.txt")), "kept\n");
+    EXPECT_TRUE(files.Finish());
     EXPECT_EQ(Read(Path("old.txt")), TraceHeader() + "\n");
 }
 
@@ -146,10 +148,11 @@ TEST_F(FlightFiles, WholeRowsReachTheFilesAtLeastEveryFlushInterval)
     // Ticks from just after the clock started, and across its wrap-around.
     for (const std::uint32_t start : {10u, 4'294'967'000u}) {
         SCOPED_TRACE(start);
+        fs::remove(Path("t.csv"));
         std::ostringstream complaints;
         TFlightFiles files(Path("t.csv"), Path("r.input"), complaints);
         const std::string header = TraceHeader() + "\n";
-        EXPECT_EQ(Read(Path("t.csv")), header) << "the header at once";
+        EXPECT_EQ(Read(Path("t.csv")), "") << "written before the flight began";
         files.Add("1,a", Key(39), start);
         EXPECT_EQ(Read(Path("t.csv")), header + "1,a\n") << "the first tick at once";
         EXPECT_EQ(Read(Path("r.input")), "1-1 39\n");
@@ -219,20 +222,40 @@ TEST_F(FlightFiles, ARefusedWriteIsToldOnceAndTheOtherFileGoesOn)
     }
 }
 
-TEST_F(FlightFiles, AStartThatFailsMakesNoFile)
+TEST_F(FlightFiles, AStartThatFailsMakesNoFileAndChangesNone)
 {
     std::ofstream(Path("old.csv")) << "kept\n";
+    std::ofstream(Path("old.input")) << "1-10 39\n";
     for (const std::string& trace : {Path("new.csv"), Path("old.csv")}) {
         EXPECT_THROW(TFlightFiles(trace, Path("none/r.input"), std::cerr), EFlightFilesError);
         EXPECT_FALSE(fs::exists(Path("new.csv")));
         EXPECT_EQ(Read(Path("old.csv")), "kept\n");
     }
-    // Made, and then the window failed: Discard takes back what was made.
-    TFlightFiles files(Path("new.csv"), Path("new.input"), std::cerr);
-    files.Discard();
-    EXPECT_FALSE(fs::exists(Path("new.csv")));
-    EXPECT_FALSE(fs::exists(Path("new.input")));
-    EXPECT_TRUE(fs::exists(Path("old.csv")));
+    // Opened, and then the window failed: Discard takes back what was made, and what was there
+    // is as it was.
+    struct Case {
+        std::string Trace, Record;
+    };
+    for (const Case& c : {Case{Path("new.csv"), Path("new.input")},
+                          Case{Path("old.csv"), Path("old.input")},
+                          Case{Path("new.csv"), Path("old.input")}}) {
+        {
+            TFlightFiles files(c.Trace, c.Record, std::cerr);
+            // As the display lost before the first tick does it.
+            files.Flush();
+            files.Discard();
+        }
+        EXPECT_FALSE(fs::exists(Path("new.csv"))) << c.Trace;
+        EXPECT_FALSE(fs::exists(Path("new.input"))) << c.Record;
+        EXPECT_EQ(Read(Path("old.csv")), "kept\n") << c.Trace;
+        EXPECT_EQ(Read(Path("old.input")), "1-10 39\n") << c.Record;
+    }
+    // The flight begun: the files that were there are the flight's.
+    TFlightFiles files(Path("old.csv"), Path("old.input"), std::cerr);
+    files.Add("1,a", Key(32), 0);
+    EXPECT_TRUE(files.Finish());
+    EXPECT_EQ(Read(Path("old.csv")), TraceHeader() + "\n1,a\n");
+    EXPECT_EQ(Read(Path("old.input")), "1-1 32\n");
 }
 
 TEST_F(FlightFiles, ADanglingLinkIsFollowedAsAShellFollowsIt)
@@ -240,6 +263,7 @@ TEST_F(FlightFiles, ADanglingLinkIsFollowedAsAShellFollowsIt)
     fs::create_symlink(Path("target.csv"), Path("link.csv"));
     {
         TFlightFiles files(Path("link.csv"), "", std::cerr);
+        EXPECT_TRUE(files.Finish());
     }
     EXPECT_TRUE(fs::is_symlink(Path("link.csv")));
     EXPECT_EQ(Read(Path("target.csv")), TraceHeader() + "\n");
