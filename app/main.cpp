@@ -97,7 +97,7 @@ int main(int argc, char** argv)
     try {
         files = std::make_unique<TFlightFiles>(options.TraceFile, options.RecordFile, std::cerr,
                                                timed ? options.TimedemoFile : options.PlayFile,
-                                               QuitRequested);
+                                               QuitSignalled);
     } catch (const EFlightFilesError& e) {
         std::cerr << "volantis: " << e.what() << '\n';
         if (e.UsageError)
@@ -145,7 +145,7 @@ int main(int argc, char** argv)
         std::string error;
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(mappings->data());
         const int added =
-            input.AddControllerMappings({bytes, mappings->size()}, error, QuitRequested);
+            input.AddControllerMappings({bytes, mappings->size()}, error, QuitSignalled);
         if (added <= 0)
             std::cerr << "volantis: " << playerFiles.Settings.ControllerMappings << ": "
                       << (added < 0 ? "cannot add controller mappings: " + error

@@ -3,10 +3,13 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+constexpr int WaitStepMs = 100;
+
 std::string Reason(int error)
 {
     return std::strerror(error);
@@ -50,15 +53,33 @@ void TFileDescriptor::Reset()
 int WriteAll(int fd, std::string_view bytes, const std::function<bool()>& giveUp,
              const TWriteCall& write)
 {
+    const auto givingUp = [&] { return giveUp && giveUp(); };
     while (!bytes.empty()) {
         const ssize_t n =
             write ? write(fd, bytes.data(), bytes.size()) : ::write(fd, bytes.data(), bytes.size());
         if (n > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(n));
+            // A signal that comes once some bytes went through cuts the write short instead of
+            // failing it.
+            if (!bytes.empty() && givingUp())
+                return EINTR;
             continue;
         }
-        if (n < 0 && errno == EINTR && !(giveUp && giveUp()))
+        if (n < 0 && errno == EINTR) {
+            if (givingUp())
+                return EINTR;
             continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // A file that does not block is full: wait for room, looking at giveUp at least every
+            // WaitStepMs, so that a signal that came just before the wait is not missed.
+            pollfd room{fd, POLLOUT, 0};
+            if (poll(&room, 1, giveUp ? WaitStepMs : -1) < 0 && errno != EINTR)
+                return errno;
+            if (givingUp())
+                return EINTR;
+            continue;
+        }
         return n < 0 ? errno : ENOSPC;
     }
     return 0;

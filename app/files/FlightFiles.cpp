@@ -69,10 +69,9 @@ void TFlightFiles::Open(TFile& file)
     }
     if (fd < 0)
         throw EFlightFilesError(CannotWrite(file.Path, errno), false);
+    // Left non-blocking: a write waits for a slow reader in WriteAll, which hears a quit request
+    // however the signal falls, where a blocking write would go on waiting.
     file.Fd = TFileDescriptor(fd);
-    // Writes wait for a slow reader as they would on a terminal; a quit request interrupts them.
-    if (const int flags = fcntl(fd, F_GETFL); flags >= 0)
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 }
 
 void TFlightFiles::Discard()

@@ -1,6 +1,7 @@
 // The trace and recording files of a flight: made before the flight, refused when both names
 // lead to one file, written in whole rows at least every FlushInterval ms, and a refused write
 // told once with the file's name and the system's reason.
+#include "FifoWatch.h"
 #include "app/files/FlightFiles.h"
 #include "flights/Trace.h"
 #include "platform/sdl/QuitSignals.h"
@@ -236,9 +237,9 @@ TEST_F(FlightFiles, AStartThatFailsMakesNoFileAndChangesNone)
     struct Case {
         std::string Trace, Record;
     };
-    for (const Case& c : {Case{Path("new.csv"), Path("new.input")},
-                          Case{Path("old.csv"), Path("old.input")},
-                          Case{Path("new.csv"), Path("old.input")}}) {
+    for (const Case& c :
+         {Case{Path("new.csv"), Path("new.input")}, Case{Path("old.csv"), Path("old.input")},
+          Case{Path("new.csv"), Path("old.input")}}) {
         {
             TFlightFiles files(c.Trace, c.Record, std::cerr);
             // As the display lost before the first tick does it.
@@ -314,6 +315,7 @@ TEST_F(FlightFiles, AFifoWaitsForItsReaderUntilAQuit)
     // Nobody reads: the quit request ends the wait, and the trace made meanwhile goes.
     std::ostringstream complaints;
     int asked = 0;
+    TFifoWatch watch(Path("fifo"));
     try {
         TFlightFiles files(Path("t.csv"), Path("fifo"), complaints, {},
                            [&] { return ++asked > 3; });
@@ -323,6 +325,7 @@ TEST_F(FlightFiles, AFifoWaitsForItsReaderUntilAQuit)
         EXPECT_EQ(std::string(e.what()), "cannot write " + Path("fifo") +
                                              ": ended while waiting for a program to read it");
     }
+    EXPECT_FALSE(watch.Waited()) << "the open waited for a reader";
     EXPECT_EQ(complaints.str(), "volantis: waiting for a program to read " + Path("fifo") + "\n");
     EXPECT_FALSE(fs::exists(Path("t.csv")));
 
@@ -381,7 +384,8 @@ TEST_F(FlightFiles, ASlowReaderHoldsTheWritesUpUntilAQuit)
     reader.join();
     EXPECT_EQ(got.size(), TraceHeader().size() + 1 + rows * (row.size() + 1));
 
-    // A reader that takes nothing: a quit signal gives the write up, told as a refused one.
+    // A reader that takes nothing: one quit signal gives the write up, told as a refused one,
+    // though it came once a part of the rows went through (a write cut short, not failed).
     const int readEnd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(readEnd, 0);
     std::ostringstream complaints;
@@ -391,11 +395,11 @@ TEST_F(FlightFiles, ASlowReaderHoldsTheWritesUpUntilAQuit)
     std::atomic<bool> finished = false;
     const pthread_t game = pthread_self();
     std::thread signaller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        pthread_kill(game, SIGINT);
         const auto start = std::chrono::steady_clock::now();
-        while (!finished && std::chrono::steady_clock::now() - start < std::chrono::seconds(3)) {
-            pthread_kill(game, SIGINT);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        while (!finished && std::chrono::steady_clock::now() - start < std::chrono::seconds(3))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         // Still writing: the quit was not heard. Let the write end so that the test fails.
         char chunk[65536];
         while (!finished)

@@ -1,6 +1,7 @@
 // The player's files on disk: where they are, reading them whole whatever sits in their place,
 // the state file's atomic replacement (a crash or a full disk between writing and renaming
 // leaves the old file), and the messages the program gives for each problem.
+#include "FifoWatch.h"
 #include "app/files/FileAccess.h"
 #include "app/files/PlayerFiles.h"
 #include "platform/sdl/SdlKeyMap.h"
@@ -129,7 +130,9 @@ TEST_F(PlayerFiles, ReadWholeFileWhateverSitsThere)
              Case{"pipe", R::Failed, "", "it is not a regular file"}, // and nothing blocks
              Case{"good/below", R::Failed, "", "Not a directory"},
          }) {
+        TFifoWatch watch(Path("pipe"));
         const TFileRead read = ReadWholeFile(Path(c.Name), 100);
+        EXPECT_FALSE(watch.Waited()) << c.Name << ": the read waited for a writer";
         EXPECT_EQ(read.Result, c.Result) << c.Name;
         EXPECT_EQ(read.Bytes, c.Bytes) << c.Name;
         EXPECT_EQ(read.Error, c.Error) << c.Name;
