@@ -1,6 +1,7 @@
 // Where screenshots go and their names: the pictures folder as xdg-user-dir, the home folder or
 // the current folder says; one name per second and "-N" after it; no file is ever overwritten,
 // nor one left cut short.
+#include "app/files/FileAccess.h"
 #include "app/files/ScreenshotFile.h"
 #include "app/files/ScreenshotWriter.h"
 #include "run/ScreenshotName.h"
@@ -20,7 +21,11 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -166,6 +171,43 @@ TEST_F(ScreenshotFolderTest, AWriteTheDiskRefusesIsToldAndLeavesNoCutFile)
     EXPECT_EQ(error,
               "cannot write a screenshot in " + folder.string() + ": " + std::strerror(EFBIG));
     EXPECT_TRUE(fs::is_empty(folder)) << "a cut picture was left behind";
+}
+
+TEST_F(ScreenshotFolderTest, AShotCutShortByTheProgramsDeathIsSeenUnderNoName)
+{
+    const fs::path folder = Root / "Volantis";
+    const std::tm t = Time(2026, 1, 1, 0, 0, 0);
+    // Killed in the middle of the picture: a file may grow to 4 bytes only, and going beyond
+    // ends the process (SIGXFSZ).
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlimit small{4, 4};
+        std::signal(SIGXFSZ, SIG_DFL);
+        setrlimit(RLIMIT_FSIZE, &small);
+        try {
+            SaveScreenshotFile(folder, t, std::vector<std::uint8_t>(100, 7));
+        } catch (...) {
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::directory_iterator(folder))
+        left.push_back(entry.path());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_FALSE(left[0].filename().string().starts_with("volantis-")) << left[0];
+
+    // A later shot takes the first name, and the leftover goes once it is old.
+    const timespec old[2] = {{std::time(nullptr) - LeftoverSeconds - 1, 0},
+                             {std::time(nullptr) - LeftoverSeconds - 1, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, left[0].c_str(), old, 0), 0);
+    EXPECT_EQ(SaveScreenshotFile(folder, t, std::vector<std::uint8_t>{1, 2}),
+              folder / "volantis-20260101-000000.png");
+    EXPECT_EQ(Contents(folder / "volantis-20260101-000000.png"), "\x01\x02");
+    EXPECT_FALSE(fs::exists(left[0]));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
 // The game's thread only copies the frame: the encoding and the file are the writer's thread's,
