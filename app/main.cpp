@@ -104,13 +104,15 @@ int main(int argc, char** argv)
             std::cerr << UsageText();
         return e.UsageError ? 2 : 1;
     }
-    // A broken display connection ends the program inside Xlib: what was flown is written first,
-    // and before the first tick the start has failed.
+    TScreenshots screenshots;
+    // A broken display connection ends the program inside Xlib: what was flown is written first
+    // (before the first tick the start has failed), and the screenshots taken.
     const TLastWords lastWords([&] {
         if (files->Begun())
             files->Flush();
         else
             files->Discard();
+        screenshots.Finish();
     });
 
     const TEnvironment env = [](const char* name) { return std::getenv(name); };
@@ -168,7 +170,6 @@ int main(int argc, char** argv)
     TApplication application(platform);
     std::int64_t tick = 0;
     std::unique_ptr<TPause> pause;
-    TScreenshots screenshots;
     std::optional<TTimedemo> timedemo;
     if (timed)
         timedemo.emplace();

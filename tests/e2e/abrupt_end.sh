@@ -8,10 +8,11 @@
 # to the end). A full disk (a 64 KiB tmpfs, /dev/full) and a pipe whose reader went away (head -c)
 # are told at once in one line naming the file and the system's reason; the game goes on and ends
 # with exit code 1. A reader that stops reading holds the game up until one quit signal.
+# Screenshots taken just before the display goes are all written, or told as skipped.
 set -euo pipefail
 . "$(dirname "$0")/game_window.sh"
 game=$1 replay=$2
-for tool in Xvfb xdotool xkill cmp unshare mount /usr/bin/python3; do
+for tool in Xvfb xdotool xkill cmp unshare mount identify /usr/bin/python3; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/install-deps.sh test)"; exit 1; }
 done
 inside=${3:-}
@@ -225,6 +226,41 @@ while os.read(fd, 4096):
   done
 }
 
+# Screenshots taken just before the display goes (xkill, the X server killed): every one taken is
+# written whole before the game ends, or told as skipped; no file is left cut or half-named.
+shots_then_lost() { # $1: xkill or "X server killed"
+  local pictures=$work/pictures/Volantis shots skipped left
+  how="50 screenshots, then $1"
+  rm -rf "$work/pictures" "$work/config"
+  mkdir -p "$work/config"
+  echo "XDG_PICTURES_DIR=\"$work/pictures\"" >"$work/config/user-dirs.dirs"
+  XDG_CONFIG_HOME=$work/config ALSOFT_DRIVERS=null "$game" >"$work/out" 2>"$work/err" & pid=$!
+  wid=$(game_window) || { kill $pid; fail "no window"; }
+  focus_window "$wid"
+  xdotool key --delay 4 --repeat 50 F12
+  sleep 0.3
+  case $1 in
+    xkill) xkill -id "$wid" >/dev/null ;;
+    "X server killed")
+      kill "$xpid"
+      wait "$xpid" 2>/dev/null || true
+      xpid= ;;
+  esac
+  wait_end $pid
+  [ "$rc" = 1 ] || { cat "$work/err"; fail "exit code $rc, not 1"; }
+  shots=$(find "$pictures" -name 'volantis-*.png' | wc -l)
+  skipped=$(grep -c '^volantis: screenshot skipped: ' "$work/err" || true)
+  [ $((shots + skipped)) = 50 ] ||
+    fail "$shots screenshots written and $skipped told skipped of 50 taken: $(grep -v skipped "$work/err")"
+  [ "$(wc -l <"$work/out")" = "$shots" ] || fail "$(wc -l <"$work/out") paths printed for $shots files"
+  left=$(find "$pictures" -type f ! -name 'volantis-*.png' | wc -l)
+  [ "$left" = 0 ] || fail "$left files besides the screenshots"
+  for shot in "$pictures"/volantis-*.png; do
+    [ "$(identify -format '%m %wx%h' "$shot" 2>/dev/null)" = "PNG 640x480" ] || fail "$shot is not a whole 640 x 480 PNG"
+  done
+  echo "$how: $shots written whole, $skipped told skipped, exit code 1"
+}
+
 full_disk() {
   mkdir -p "$work/full"
   mount -t tmpfs -o size=64k tmpfs "$work/full" || fail "cannot mount a tmpfs"
@@ -290,6 +326,8 @@ idle xkill 1
 idle "kill -9" 137
 reader_gone
 stalled_reader
+shots_then_lost xkill
+shots_then_lost "X server killed"
 
 how="full disk"
 unshare -rm "$0" "$game" "$replay" --full-disk "$work"

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -271,4 +272,59 @@ TEST_F(ScreenshotFolderTest, ShotsAreWrittenOffTheGameThreadAndAllBeforeTheWrite
                                   0),
               0u)
         << refused.str();
+}
+
+// While MaxWaiting shots wait for a slow disk, one more is skipped and told, so that neither the
+// memory nor the wait at the end grows with the presses of F12; Finish writes those waiting.
+TEST_F(ScreenshotFolderTest, ShotsBeyondThoseWaitingAreSkippedAndTold)
+{
+    std::vector<std::uint8_t> memory(4 * 2 * 2, 0x40);
+    const TPixelView frame{memory.data(), 8, 2, 2, TPixelFormat::Rgb888(), 0};
+    std::promise<void> gate;
+    const std::shared_future<void> open = gate.get_future().share();
+    std::atomic<int> encoded = 0;
+    const auto encode = [&](int, int, std::span<const std::uint8_t> bytes) {
+        open.wait_for(std::chrono::seconds(30));
+        ++encoded;
+        return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+    };
+    std::ostringstream out, errors;
+    const fs::path folder = Root / "Volantis";
+    TScreenshotWriter writer(folder, encode, out, errors);
+    const std::tm t = Time(2026, 3, 7, 9, 5, 2);
+    const std::size_t extra = 3;
+    std::size_t taken = 0;
+    for (std::size_t i = 0; i < TScreenshotWriter::MaxWaiting + extra; ++i)
+        taken += writer.Take(frame, t) ? 1 : 0;
+    EXPECT_EQ(taken, TScreenshotWriter::MaxWaiting);
+    std::string skipped;
+    for (std::size_t i = 0; i < extra; ++i)
+        skipped +=
+            "volantis: screenshot skipped: " + std::to_string(TScreenshotWriter::MaxWaiting) +
+            " shots are still being written\n";
+    EXPECT_EQ(errors.str(), skipped);
+
+    gate.set_value();
+    writer.Finish();
+    // Every shot taken is written by then, and none is taken after.
+    EXPECT_EQ(encoded, static_cast<int>(TScreenshotWriter::MaxWaiting));
+    const std::string written = out.str();
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'),
+              static_cast<long>(TScreenshotWriter::MaxWaiting));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()),
+              static_cast<long>(TScreenshotWriter::MaxWaiting));
+    EXPECT_FALSE(writer.Take(frame, t));
+    EXPECT_EQ(errors.str(), skipped + "volantis: screenshot skipped: the game is ending\n");
+    // Room again once they are written.
+    std::ostringstream nextOut, nextErrors;
+    TScreenshotWriter next(folder, encode, nextOut, nextErrors);
+    for (std::size_t i = 0; i < TScreenshotWriter::MaxWaiting; ++i)
+        EXPECT_TRUE(next.Take(frame, t)) << i;
+    bool again = false;
+    for (int i = 0; i < 1000 && !again; ++i) {
+        again = next.Take(frame, t);
+        if (!again)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(again) << "no room after the shots were written";
 }
