@@ -285,6 +285,8 @@ TEST_F(ScreenshotFolderTest, ShotsBeyondThoseWaitingAreSkippedAndTold)
     std::atomic<int> encoded = 0;
     const auto encode = [&](int, int, std::span<const std::uint8_t> bytes) {
         open.wait_for(std::chrono::seconds(30));
+        // A slow disk: Finish has to wait for each.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         ++encoded;
         return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
     };
