@@ -146,14 +146,16 @@ int WriteAll(int fd, std::string_view bytes, const std::function<bool()>& giveUp
              const TWriteCall& write)
 {
     const auto givingUp = [&] { return giveUp && giveUp(); };
+    // A blocking write comes back short only when a signal cut it; one that does not block
+    // whenever the pipe was nearly full, which is no reason to ask.
+    const int flags = fcntl(fd, F_GETFL);
+    const bool blocking = flags < 0 || (flags & O_NONBLOCK) == 0;
     while (!bytes.empty()) {
         const ssize_t n =
             write ? write(fd, bytes.data(), bytes.size()) : ::write(fd, bytes.data(), bytes.size());
         if (n > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(n));
-            // A signal that comes once some bytes went through cuts the write short instead of
-            // failing it.
-            if (!bytes.empty() && givingUp())
+            if (blocking && !bytes.empty() && givingUp())
                 return EINTR;
             continue;
         }
@@ -163,12 +165,13 @@ int WriteAll(int fd, std::string_view bytes, const std::function<bool()>& giveUp
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            // A file that does not block is full: wait for room, looking at giveUp at least every
-            // WaitStepMs, so that a signal that came just before the wait is not missed.
+            // Full: wait for room. A reader that makes none for WaitStepMs, or a signal in the
+            // wait, asks giveUp; one that came just before the wait is heard at its end.
             pollfd room{fd, POLLOUT, 0};
-            if (poll(&room, 1, giveUp ? WaitStepMs : -1) < 0 && errno != EINTR)
+            const int ready = poll(&room, 1, giveUp ? WaitStepMs : -1);
+            if (ready < 0 && errno != EINTR)
                 return errno;
-            if (givingUp())
+            if (ready <= 0 && givingUp())
                 return EINTR;
             continue;
         }

@@ -41,10 +41,10 @@ private:
 // write(2), or a stand-in for it.
 using TWriteCall = std::function<ssize_t(int fd, const void* bytes, std::size_t size)>;
 
-// Writes all of bytes, going on after a signal interrupts or cuts short a write unless giveUp
-// says to stop (EINTR then), and waiting for room in a full file that does not block (giveUp
-// asked every 100 ms): 0, or the error that stopped it (ENOSPC for a write that took nothing).
-// write: write(2) when empty.
+// Writes all of bytes, going on after a signal interrupts a write or cuts a blocking one short
+// unless giveUp says to stop (EINTR then), and waiting for room in a full file that does not
+// block (giveUp asked after each 100 ms without room): 0, or the error that stopped it (ENOSPC for
+// a write that took nothing). write: write(2) when empty.
 int WriteAll(int fd, std::string_view bytes, const std::function<bool()>& giveUp = {},
              const TWriteCall& write = {});
 

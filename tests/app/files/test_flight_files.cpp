@@ -384,6 +384,33 @@ TEST_F(FlightFiles, ASlowReaderHoldsTheWritesUpUntilAQuit)
     reader.join();
     EXPECT_EQ(got.size(), TraceHeader().size() + 1 + rows * (row.size() + 1));
 
+    // After a quit a reader that is slow but reads on still gets everything: only one that
+    // makes no room for a while is given up.
+    got.clear();
+    std::thread slow([&] {
+        const int fd = open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+        char chunk[4096];
+        for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) != 0;) {
+            if (n > 0)
+                got.append(chunk, static_cast<std::size_t>(n));
+            else if (errno != EINTR)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        close(fd);
+    });
+    {
+        std::ostringstream complaints;
+        bool quit = false;
+        TFlightFiles files(fifo, "", complaints, {}, [&] { return quit; });
+        quit = true;
+        for (int i = 0; i < rows / 10; ++i)
+            files.Add(row, {}, 0);
+        EXPECT_TRUE(files.Finish()) << complaints.str();
+    }
+    slow.join();
+    EXPECT_EQ(got.size(), TraceHeader().size() + 1 + rows / 10 * (row.size() + 1));
+
     // A reader that takes nothing: one quit signal gives the write up, told as a refused one,
     // though it came once a part of the rows went through (a write cut short, not failed).
     const int readEnd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
