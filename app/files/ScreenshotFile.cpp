@@ -4,13 +4,8 @@
 #include "run/ScreenshotName.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <stdexcept>
 #include <system_error>
-#include <unistd.h>
 
 namespace {
 [[noreturn]] void Fail(const std::filesystem::path& where, const std::string& reason)
