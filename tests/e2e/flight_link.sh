@@ -51,7 +51,7 @@ print(base64.urlsafe_b64encode(b).decode().rstrip("="))' "$1"
     "changed|https://example.org/volantis/#flight=$changed|$damaged"
     "bare changed|$changed|no file '${changed:0:24}...', and as a flight link: $damaged"
     "foreign version|#flight=$(frame 020100000001)|the flight link is of version 2, made by another version of Volantis; this one reads version 1"
-    "oversized|#flight=$hour_and_tick|the flight link holds 720001 ticks (3600 s), more than the hour a link may hold (720000 ticks): nothing of it is played"
+    "oversized|#flight=$hour_and_tick|the flight lasts 720001 ticks (3600.005 s), more than the hour a link may hold (720000 ticks)"
     "not a flight|https://example.org/volantis/#level=2|not a flight link: its fragment does not start with #flight="
   )
   for case in "${cases[@]}"; do
