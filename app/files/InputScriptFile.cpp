@@ -99,7 +99,7 @@ TInputScript ReadRecordedFlight(const std::string& fileOrLink, const std::functi
     try {
         return TInputScript::Parse(DecodeFlightLink(fileOrLink).Recording);
     } catch (const EFlightLinkError& e) {
-        if (NamesFlightFragment(fileOrLink))
+        if (NamesFlightFragment(fileOrLink) || fileOrLink.find("://") != std::string::npos)
             throw std::runtime_error(e.what());
         // A bare code, or a name with a '#' in it, might have been meant as a file's name.
         throw std::runtime_error("no file '" + ShownName(fileOrLink) +

@@ -153,6 +153,9 @@ TEST_F(InputScriptFile, AFlightIsAFileThatExistsOrElseALink)
         // A missing file whose name has a '#' is told as missing too.
         {"flights/#1.rec", "no file 'flights/#1.rec', and as a flight link: not a flight link: "
                            "its fragment does not start with #flight="},
+        // An address is no file's name.
+        {"https://example.org/volantis/#level=2",
+         "not a flight link: its fragment does not start with #flight="},
         // A link whose '#' was percent-encoded on its way is a link.
         {"https://example.org/%23flight=" + changed, damaged},
         // A long argument is cut in the message.
