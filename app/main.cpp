@@ -45,7 +45,10 @@ int ShareFlight(const TCommandLine& options)
     try {
         code = EncodeFlightCode(ReadRecordedFlight(options.ShareFile, QuitRequested));
     } catch (const EFlightLinkError& e) {
-        std::cerr << "volantis: " << ShownName(options.ShareFile) << ": " << e.what() << '\n';
+        std::cerr << "volantis: "
+                  << (options.ShareFile == StandardInputName ? std::string("standard input")
+                                                             : ShownName(options.ShareFile))
+                  << ": " << e.what() << '\n';
         return 2;
     } catch (const std::exception& e) {
         std::cerr << "volantis: " << e.what() << '\n';
