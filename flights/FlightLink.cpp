@@ -420,6 +420,9 @@ std::string_view Trimmed(std::string_view text)
 } // namespace
 
 namespace {
+// The fragment's name, after its '#'.
+constexpr std::string_view FragmentName = FlightFragment.substr(1);
+
 // Where a link's fragment starts, and how long its mark is: '#', or the "%23flight=" of an
 // address whose '#' was percent-encoded on its way (a mail, a chat); npos without one.
 std::pair<std::size_t, std::size_t> FragmentMark(std::string_view text)
@@ -429,7 +432,7 @@ std::pair<std::size_t, std::size_t> FragmentMark(std::string_view text)
     constexpr std::string_view encoded = "%23";
     for (auto at = text.find(encoded); at != std::string_view::npos;
          at = text.find(encoded, at + 1))
-        if (text.substr(at + encoded.size()).starts_with("flight="))
+        if (text.substr(at + encoded.size()).starts_with(FragmentName))
             return {at, encoded.size()};
     return {std::string_view::npos, 0};
 }
@@ -455,7 +458,7 @@ bool NamesFlightFragment(std::string_view text)
 {
     text = Trimmed(text);
     const auto [at, mark] = FragmentMark(text);
-    return at != std::string_view::npos && text.substr(at + mark).starts_with("flight=");
+    return at != std::string_view::npos && text.substr(at + mark).starts_with(FragmentName);
 }
 
 bool HoldsFlightLink(std::string_view text)
@@ -471,11 +474,10 @@ TSharedFlight DecodeFlightLink(std::string_view link)
     std::string_view code = link;
     if (const auto [at, mark] = FragmentMark(link); at != std::string_view::npos) {
         const std::string_view fragment = link.substr(at + mark);
-        constexpr std::string_view name = "flight=";
-        if (!fragment.starts_with(name))
+        if (!fragment.starts_with(FragmentName))
             throw EFlightLinkError(TKind::NotALink,
                                    "not a flight link: its fragment does not start with #flight=");
-        code = fragment.substr(name.size());
+        code = fragment.substr(FragmentName.size());
     }
     CheckCodeLength(code.size());
     const auto bytes = FromBase64Url(code);
