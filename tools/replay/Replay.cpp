@@ -213,8 +213,10 @@ public:
     // Standard output (the figures of --memory-at and the summary) refused is told too.
     void FinishStandardOutput()
     {
-        if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        if (std::fflush(stdout) != 0)
             Tell(std::string("cannot write standard output: ") + std::strerror(errno));
+        else if (std::ferror(stdout))
+            Tell("cannot write standard output: a write was refused");
     }
 
     int ExitCode() const { return exitCode_; }
