@@ -2,6 +2,7 @@
 // it reads the player's settings file and keeps the window's state in a file of its own.
 #include "app/Screenshot.h"
 #include "app/Timedemo.h"
+#include "app/files/FileAccess.h"
 #include "app/files/FlightFiles.h"
 #include "app/files/InputScriptFile.h"
 #include "app/files/PlayerFiles.h"
@@ -27,10 +28,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -40,9 +43,12 @@ int ShareFlight(const TCommandLine& options)
 {
     std::string code;
     try {
-        code = EncodeFlightCode(ReadRecordedFlight(options.ShareFile));
+        code = EncodeFlightCode(ReadRecordedFlight(options.ShareFile, QuitRequested));
     } catch (const EFlightLinkError& e) {
-        std::cerr << "volantis: " << options.ShareFile << ": " << e.what() << '\n';
+        std::cerr << "volantis: "
+                  << (options.ShareFile == StandardInputName ? std::string("standard input")
+                                                             : ShownName(options.ShareFile))
+                  << ": " << e.what() << '\n';
         return 2;
     } catch (const std::exception& e) {
         std::cerr << "volantis: " << e.what() << '\n';
@@ -51,8 +57,13 @@ int ShareFlight(const TCommandLine& options)
     const TEnvironment env = [](const char* name) { return std::getenv(name); };
     const TPlayerFiles playerFiles =
         LoadPlayerFiles(options.ConfigFile, env, KeyFromName, std::cerr);
-    std::cout << FlightLink(playerFiles.Settings.WebPage, code) << '\n';
-    return std::cout.flush() ? 0 : 1;
+    if (const int error =
+            WriteAll(STDOUT_FILENO, FlightLink(playerFiles.Settings.WebPage, code) + '\n')) {
+        std::cerr << "volantis: cannot write the link to standard output: " << std::strerror(error)
+                  << '\n';
+        return 1;
+    }
+    return 0;
 }
 } // namespace
 
@@ -84,9 +95,10 @@ int main(int argc, char** argv)
     std::optional<TInputScript> flight;
     if (const std::string& path = timed ? options.TimedemoFile : options.PlayFile; !path.empty()) {
         try {
-            flight = ReadRecordedFlight(path);
+            flight = ReadRecordedFlight(path, QuitRequested);
         } catch (const std::exception& e) {
-            std::cerr << "volantis: " << e.what() << '\n' << UsageText();
+            // Not a mistake in the options: the usage would only hide the line.
+            std::cerr << "volantis: " << e.what() << '\n' << SeeHelpText() << '\n';
             return 2;
         }
     }

@@ -58,7 +58,14 @@ whole_rows() { # $1 trace, $2 recording
 replays_to_trace() { # $1 trace, $2 recording
   local ticks
   ticks=$(($(wc -l <"$1") - 1))
-  "$replay" --ticks "$ticks" --input "$2" --trace "$work/replay.csv" >/dev/null
+  if [ "$ticks" = 0 ]; then
+    # Ended before the first tick: the recording names none, and a flight without ticks is no
+    # input the replay takes.
+    [ "$(last_tick "$2")" = 0 ] || fail "no tick traced, but the recording names tick $(last_tick "$2")"
+    "$replay" --ticks 0 --trace "$work/replay.csv" >/dev/null
+  else
+    "$replay" --ticks "$ticks" --input "$2" --trace "$work/replay.csv" >/dev/null
+  fi
   cmp -s "$1" "$work/replay.csv" || { diff "$1" "$work/replay.csv" | head -5; fail "the replayed trace differs"; }
   echo "$how: $ticks ticks, replay identical"
 }
