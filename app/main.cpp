@@ -103,20 +103,29 @@ int main(int argc, char** argv)
         }
     }
 
-    // The files are made before the window, so that a wrong path is told at once.
+    // The files are opened before the window, so that a wrong path is told at once; one that was
+    // there changes only once the flight begins, so a start that fails leaves it as it was.
     std::unique_ptr<TFlightFiles> files;
     try {
         files = std::make_unique<TFlightFiles>(options.TraceFile, options.RecordFile, std::cerr,
                                                timed ? options.TimedemoFile : options.PlayFile,
-                                               QuitRequested);
+                                               QuitSignalled);
     } catch (const EFlightFilesError& e) {
         std::cerr << "volantis: " << e.what() << '\n';
         if (e.UsageError)
             std::cerr << UsageText();
         return e.UsageError ? 2 : 1;
     }
-    // A broken display connection ends the program inside Xlib: what was flown is written first.
-    const TLastWords lastWords([&] { files->Flush(); });
+    TScreenshots screenshots;
+    // A broken display connection ends the program inside Xlib: what was flown is written first
+    // (before the first tick the start has failed), and the screenshots taken.
+    const TLastWords lastWords([&] {
+        if (files->Begun())
+            files->Flush();
+        else
+            files->Discard();
+        screenshots.Finish();
+    });
 
     const TEnvironment env = [](const char* name) { return std::getenv(name); };
     const TPlayerFiles playerFiles =
@@ -150,7 +159,7 @@ int main(int argc, char** argv)
         std::string error;
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(mappings->data());
         const int added =
-            input.AddControllerMappings({bytes, mappings->size()}, error, QuitRequested);
+            input.AddControllerMappings({bytes, mappings->size()}, error, QuitSignalled);
         if (added <= 0)
             std::cerr << "volantis: " << playerFiles.Settings.ControllerMappings << ": "
                       << (added < 0 ? "cannot add controller mappings: " + error
@@ -173,7 +182,6 @@ int main(int argc, char** argv)
     TApplication application(platform);
     std::int64_t tick = 0;
     std::unique_ptr<TPause> pause;
-    TScreenshots screenshots;
     std::optional<TTimedemo> timedemo;
     if (timed)
         timedemo.emplace();

@@ -1,6 +1,7 @@
 // Recorded flights read for --play, --timedemo and the replay: only a regular file of bounded size,
 // opened without blocking, and every message "cannot read FILE: reason" or "FILE:LINE: what" in
 // printable ASCII, whatever the file holds.
+#include "FifoWatch.h"
 #include "app/files/InputScriptFile.h"
 #include "flights/FlightLink.h"
 
@@ -88,7 +89,9 @@ TEST_F(InputScriptFile, WhatIsNoFlightIsToldWithTheFileAndTheReason)
              Case{Path("longest"),
                   Path("longest") + ":1: bad number '" + std::string(40, '7') + "'"},
          }) {
+        TFifoWatch watch(Path("fifo"));
         const std::string message = Message(c.Path);
+        EXPECT_FALSE(watch.Waited()) << c.Path << ": the read waited for a writer";
         EXPECT_EQ(message, c.Message);
         EXPECT_TRUE(Printable(message)) << message;
     }
