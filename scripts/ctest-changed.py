@@ -301,18 +301,8 @@ def install_deps_packages(script):
     return names
 
 
-def package_key(root, install_deps):
-    """The installed packages the project can use, as one hash, and how it was found."""
-    dpkg = os.path.join(root, "var/lib/dpkg")
-    status_file = os.path.join(dpkg, "status")
-    if not os.path.exists(status_file):
-        return "", "no dpkg"
-    with open(status_file, encoding="utf-8", errors="replace") as f:
-        text = f.read()
-    whole = hashlib.sha256(text.encode()).hexdigest()
-    roots = install_deps_packages(install_deps) if os.path.exists(install_deps) else set()
-    if not roots:
-        return whole, f"the whole package status ({install_deps} lists no packages)"
+def used_packages(dpkg, text, roots):
+    """The installed packages, and those of them the project can use: (name, arch) -> fields."""
     installed = {}  # (name, arch) -> fields
     provides = {}  # virtual name -> [(name, arch)]
     for p in dpkg_paragraphs(text):
@@ -360,6 +350,22 @@ def package_key(root, install_deps):
                 name = item.split("(")[0].strip()
                 if name:
                     todo += [n for n in resolve(name, node[1]) if n not in used]
+    return installed, used
+
+
+def package_key(root, install_deps):
+    """The installed packages the project can use, as one hash, and how it was found."""
+    dpkg = os.path.join(root, "var/lib/dpkg")
+    status_file = os.path.join(dpkg, "status")
+    if not os.path.exists(status_file):
+        return "", "no dpkg"
+    with open(status_file, encoding="utf-8", errors="replace") as f:
+        text = f.read()
+    roots = install_deps_packages(install_deps) if os.path.exists(install_deps) else set()
+    if not roots:
+        whole = hashlib.sha256(text.encode()).hexdigest()
+        return whole, f"the whole package status ({install_deps} lists no packages)"
+    installed, used = used_packages(dpkg, text, roots)
     h = hashlib.sha256()
     for node in sorted(used):
         h.update(f"{node[0]}:{node[1]} {installed[node].get('Version')}\0".encode())
