@@ -245,10 +245,11 @@ class Inputs:
             if name == DECLARED_ENV:
                 declared |= {v for v in value.split(":") if v}
         paths = self.paths_in(list(command) + list(environment)) | set(required)
-        # Folders in the build tree's tests/ are the tests' scratch, made by their first run.
+        # In the build tree's tests/ only the programs are inputs; folders there are the tests'
+        # scratch, made by their first run.
         scratch = os.path.join(self.build, "tests") + os.sep
         paths = {p for p in paths
-                 if not (os.path.realpath(p).startswith(scratch) and os.path.isdir(p))}
+                 if not (os.path.realpath(p).startswith(scratch) and not os.path.isfile(p))}
         for p in sorted(paths):
             real = os.path.realpath(p)
             if os.path.isfile(real) and is_script(real) and not real.startswith(self.build + os.sep):

@@ -9,7 +9,8 @@ Testing and CMakeFiles too), a path compiled into a program and declared, a vari
 caller's environment declared, a script's run bit, the program itself. Each input is changed in
 turn and exactly its test must run again, then none; a change of the packages the project uses
 runs all, of another package none. Two tests whose inputs cannot be told (a compiled-in path and
-a caller's variable, both undeclared) run every time. The packages come from a stand-in dpkg
+a caller's variable, both undeclared) run every time; a folder a test writes in the build tree's
+tests/ is its scratch, not its input. The packages come from a stand-in dpkg
 database and install-deps.sh beside a copy of the script.
 """
 
@@ -22,7 +23,8 @@ import sys
 import tempfile
 
 ALWAYS = {"undeclared_path", "undeclared_variable"}
-EVERY = {"script", "argument", "define", "folder", "compiled", "environment", "mode"} | ALWAYS
+EVERY = {"script", "argument", "define", "folder", "compiled", "environment", "mode",
+         "scratch"} | ALWAYS
 
 PROJECT = r"""
 cmake_minimum_required(VERSION 3.16)
@@ -44,8 +46,9 @@ add_test(NAME environment COMMAND ${here}/environment/sections.sh)
 set_tests_properties(environment PROPERTIES ENVIRONMENT "VOLANTIS_TEST_READS=SECTIONS")
 add_test(NAME undeclared_variable COMMAND ${here}/unsaid/keep.sh)
 add_test(NAME mode COMMAND ${here}/mode/run.sh)
+add_test(NAME scratch COMMAND ${here}/scratch/write.sh ${CMAKE_BINARY_DIR}/tests/scratch)
 set_tests_properties(script argument define folder compiled undeclared_path environment
-  undeclared_variable mode PROPERTIES TIMEOUT 30)
+  undeclared_variable mode scratch PROPERTIES TIMEOUT 30)
 """
 
 READER = r"""
@@ -79,6 +82,7 @@ FILES = {
     "environment/sections.sh": '#!/bin/sh\necho "sections: ${SECTIONS:-all}"\n',
     "unsaid/keep.sh": '#!/bin/sh\necho "keep: ${KEEP:-no}"\n',
     "mode/run.sh": "#!/bin/sh\necho moded\n",
+    "scratch/write.sh": '#!/bin/sh\nmkdir -p "$1" && date +%N >"$1/written"\n',
 }
 
 INSTALL_DEPS = "packages=(libused # a comment\n  fonts-used)\nif true; then packages+=(tool); fi\n"
