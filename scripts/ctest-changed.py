@@ -45,7 +45,7 @@ COMPILED_SUFFIXES = (".c", ".cc", ".cpp", ".cxx", ".h", ".hh", ".hpp", ".inl", "
 # sanitizers, SDL, OpenAL, Mesa, fontconfig and the shells whatever a test declares.
 AMBIENT = ["PATH", "LD_*", "*SAN_OPTIONS", "SDL_*", "ALSOFT_*", "LIBGL_*", "MESA_*", "GALLIUM_*",
            "FONTCONFIG_*", "LC_*", "LANG", "LANGUAGE", "TZ", "TMPDIR", "HOME", "XDG_*", "DISPLAY",
-           "WAYLAND_DISPLAY", "GTEST_*", "PYTHON*", "EMSDK_*", "EM_*", "EMCC_*"]
+           "WAYLAND_DISPLAY", "GTEST_*", "PYTHON*", "PYENV_*", "EMSDK_*", "EM_*", "EMCC_*"]
 DECLARED_ENV = "VOLANTIS_TEST_READS"
 # Places libraries search at run time: a package that adds files there can change a test.
 SEARCHED = ("/usr/share/fonts/", "/etc/fonts/", "/usr/lib/x86_64-linux-gnu/dri/",
