@@ -183,8 +183,8 @@ class Inputs:
             folders[:] = kept
             for name in sorted(files):
                 full = os.path.join(top, name)
-                if in_build and top == path and (name.startswith(".") or name.startswith("CTest")):
-                    continue  # ninja's logs, these passes, ctest's timings
+                if in_build and top == path and name.startswith((".", "CTest", "install_manifest")):
+                    continue  # ninja's logs, these passes, ctest's timings, the last install's list
                 h.update(f"{os.path.join(rel, name)}\0{self.entry(full)}\0".encode())
         return h.hexdigest()
 
