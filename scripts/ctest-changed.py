@@ -272,7 +272,9 @@ class Inputs:
             if any(fnmatch.fnmatchcase(name, pattern) for pattern in AMBIENT):
                 caller[name] = os.environ[name]
         h = hashlib.sha256()
-        h.update(json.dumps({"test": test, "system": system, "caller": caller},
+        # Where the test was declared (ctest's backtrace) is no input of it.
+        declaration = {k: v for k, v in test.items() if k != "backtrace"}
+        h.update(json.dumps({"test": declaration, "system": system, "caller": caller},
                             sort_keys=True).encode())
         for p in sorted(paths):
             h.update(f"{p}\0{self.path(p)}\0".encode())
