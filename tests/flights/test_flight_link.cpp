@@ -18,8 +18,8 @@ using TKind = EFlightLinkError::TKind;
 
 std::string ReadGolden()
 {
-    std::ifstream in(std::string(VOLANTIS_GOLDEN_DIR) + "/flight.input");
-    EXPECT_TRUE(in) << "cannot read the golden flight in " << VOLANTIS_GOLDEN_DIR;
+    std::ifstream in(VOLANTIS_GOLDEN_FLIGHT);
+    EXPECT_TRUE(in) << "cannot read the golden flight " << VOLANTIS_GOLDEN_FLIGHT;
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
