@@ -188,10 +188,12 @@ std::string UsageText()
            "                  tick; the game ends after its last tick\n"
            "  --play LINK     the same for a flight shared as a link: https://...#flight=CODE,\n"
            "                  #flight=CODE or the bare CODE (a path that exists is a file,\n"
-           "                  anything else is read as a link)\n"
+           "                  anything else is read as a link); a file may hold a link, and\n"
+           "                  - reads the recording or the link from standard input\n"
            "  --continue      with --play: after the last tick the player flies on\n"
-           "  --timedemo FILE play the flight in FILE (or a link) as fast as the machine draws\n"
-           "                  it, then print ticks, seconds, ticks per second and tick times\n"
+           "  --timedemo FILE play the flight in FILE (or a link, or -) as fast as the\n"
+           "                  machine draws it, then print ticks, seconds, ticks per second\n"
+           "                  and tick times\n"
            "  --share FILE    print the link of the flight recorded in FILE (or of a link): the\n"
            "                  page set as web-page in the settings file with #flight=CODE, or\n"
            "                  without one the fragment #flight=CODE to append to any Volantis\n"
@@ -226,6 +228,11 @@ std::string UsageText()
            "  $XDG_STATE_HOME/volantis/state            fullscreen and scale as last left\n"
            "                                            (~/.local/state/... when unset)\n"
            "The command line wins over the settings file, which wins over the state file.\n";
+}
+
+std::string SeeHelpText()
+{
+    return "see volantis --help";
 }
 
 std::string VersionText()

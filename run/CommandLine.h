@@ -46,5 +46,7 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> args);
 
 // The usage line, the options and the keys; what --help prints.
 std::string UsageText();
+// The line that follows an error that is not a mistake in the options, in place of the usage.
+std::string SeeHelpText();
 // "volantis VERSION".
 std::string VersionText();

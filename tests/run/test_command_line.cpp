@@ -223,12 +223,30 @@ TEST(CommandLine, ClipTakesAFlightAndAFileAndAStretchOfIt)
 TEST(CommandLine, UsageNamesEveryOptionAndTheKeys)
 {
     const std::string usage = UsageText();
-    for (const char* part :
-         {"--scale N",    "--fullscreen",    "--record FILE",  "--trace FILE",      "--help",
-          "--version",    "Escape",          "Alt+Enter, F11", "Space, Z",          "--play FILE",
-          "--continue",   "--timedemo FILE", "P, Pause",       "F12, Print Screen", "--play LINK",
-          "--share FILE", "web-page",        "#flight=CODE",   "--clip FILE OUT",   "--from TICK",
-          "--to TICK"})
+    for (const char* part : {"--scale N",
+                             "--fullscreen",
+                             "--record FILE",
+                             "--trace FILE",
+                             "--help",
+                             "--version",
+                             "Escape",
+                             "Alt+Enter, F11",
+                             "Space, Z",
+                             "--play FILE",
+                             "--continue",
+                             "--timedemo FILE",
+                             "P, Pause",
+                             "F12, Print Screen",
+                             "--play LINK",
+                             "--share FILE",
+                             "web-page",
+                             "#flight=CODE",
+                             "a file may hold a link",
+                             "- reads the recording or the link from "
+                             "standard input",
+                             "--clip FILE OUT",
+                             "--from TICK",
+                             "--to TICK"})
         EXPECT_NE(usage.find(part), std::string::npos) << part;
     EXPECT_EQ(usage.rfind("usage: volantis", 0), 0u);
     EXPECT_EQ(VersionText().rfind("volantis ", 0), 0u);
