@@ -2,6 +2,7 @@
 // it reads the player's settings file and keeps the window's state in a file of its own.
 #include "app/Screenshot.h"
 #include "app/Timedemo.h"
+#include "app/clip/ClipCommand.h"
 #include "app/files/FileAccess.h"
 #include "app/files/FlightFiles.h"
 #include "app/files/InputScriptFile.h"
@@ -85,6 +86,10 @@ int main(int argc, char** argv)
         return 2;
     case TCommandLine::TAction::Share:
         return ShareFlight(options);
+    case TCommandLine::TAction::Clip:
+        // Made headless, without a window; a quit signal stops it, leaving nothing.
+        return MakeClipFile({options.ClipFlight, options.ClipFile, options.From, options.To},
+                            "volantis", std::cerr, isatty(STDERR_FILENO) == 1, QuitRequested);
     case TCommandLine::TAction::Play:
         break;
     }

@@ -24,6 +24,15 @@ std::optional<int> ParseScale(std::string_view text)
         return std::nullopt;
     return value;
 }
+
+std::optional<std::int64_t> ParseTick(std::string_view text)
+{
+    std::int64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < 1)
+        return std::nullopt;
+    return value;
+}
 } // namespace
 
 TCommandLine ParseCommandLine(std::span<const std::string_view> args)
@@ -41,7 +50,8 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> args)
         }
         const bool wantsValue = name == "--scale" || name == "--record" || name == "--trace" ||
                                 name == "--config" || name == "--play" || name == "--timedemo" ||
-                                name == "--fit" || name == "--renderer" || name == "--share";
+                                name == "--fit" || name == "--renderer" || name == "--share" ||
+                                name == "--clip" || name == "--from" || name == "--to";
         if (!wantsValue && inlineValue)
             return Failed("option " + std::string(name) + " takes no value");
         std::string_view value;
@@ -61,7 +71,8 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> args)
             line.Action = TCommandLine::TAction::Version;
             return line;
         }
-        if (name != "--config" && name != "--share")
+        if (name != "--config" && name != "--share" && name != "--clip" && name != "--from" &&
+            name != "--to")
             playing = true;
         if (name == "--fullscreen" || name == "--windowed") {
             line.Fullscreen = name == "--fullscreen";
@@ -102,12 +113,32 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> args)
             if (value.empty())
                 return Failed("option --share needs a file name or a link");
             line.ShareFile = value;
+        } else if (name == "--clip") {
+            if (value.empty() || i + 1 >= args.size() || args[i + 1].empty())
+                return Failed(
+                    "option --clip needs a flight (a file or a link) and a file to write");
+            line.ClipFlight = value;
+            line.ClipFile = args[++i];
+        } else if (name == "--from" || name == "--to") {
+            const auto tick = ParseTick(value);
+            if (!tick)
+                return Failed(std::string(name) + " wants a tick, a whole number from 1, not '" +
+                              std::string(value) + "'");
+            (name == "--from" ? line.From : line.To) = tick;
         } else if (name == "--continue") {
             line.Continue = true;
         } else {
             return Failed("unknown option '" + std::string(args[i]) + "'");
         }
     }
+    if (!line.ClipFlight.empty()) {
+        if (playing || !line.ShareFile.empty() || !line.ConfigFile.empty())
+            return Failed("--clip goes alone, or with --from and --to");
+        line.Action = TCommandLine::TAction::Clip;
+        return line;
+    }
+    if (line.From || line.To)
+        return Failed("--from and --to go with --clip");
     if (!line.ShareFile.empty()) {
         if (playing)
             return Failed("--share goes alone, or with --config");
@@ -136,6 +167,7 @@ std::string UsageText()
            "                [--config FILE] [--record FILE] [--trace FILE]\n"
            "                [--play FILE|LINK [--continue] | --timedemo FILE|LINK]\n"
            "       volantis --share FILE|LINK [--config FILE]\n"
+           "       volantis --clip FILE|LINK OUT [--from TICK] [--to TICK]\n"
            "       volantis --help | --version\n"
            "\n"
            "Options:\n"
@@ -166,6 +198,9 @@ std::string UsageText()
            "                  page set as web-page in the settings file with #flight=CODE, or\n"
            "                  without one the fragment #flight=CODE to append to any Volantis\n"
            "                  page\n"
+           "  --clip FILE OUT write a video of the flight in FILE (or a link) to OUT: WebM (VP9\n"
+           "                  and Opus), 1280 x 960, 50 frames a second, with its sound, at most\n"
+           "                  140 s and 9.5 MB; --from TICK and --to TICK choose a stretch\n"
            "  --help          show this text\n"
            "  --version       show the version\n"
            "\n"

@@ -3,6 +3,8 @@
 #include "platform/FitMode.h"
 #include "platform/RendererChoice.h"
 
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,7 +12,7 @@
 // What the game was asked to do on its command line. Without options it plays as it always did:
 // a 640 x 480 window, nothing read or written.
 struct TCommandLine {
-    enum class TAction { Play, Share, Help, Version, Error };
+    enum class TAction { Play, Share, Clip, Help, Version, Error };
     TAction Action = TAction::Play;
     int Scale = 1; // the window at Scale times 640 x 480
     bool Fullscreen = false;
@@ -29,6 +31,10 @@ struct TCommandLine {
     // For TAction::Share: the flight (a file or a link) whose link to print.
     std::string ShareFile;
     bool Continue = false;
+    // For TAction::Clip: the flight (a file or a link), the clip file to write and the stretch
+    // of ticks (none: from the first, to the last).
+    std::string ClipFlight, ClipFile;
+    std::optional<std::int64_t> From, To;
     std::string Error; // one line, for TAction::Error
 };
 

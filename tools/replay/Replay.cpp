@@ -1,5 +1,6 @@
 // volantis-replay: the game's own form, components and tick on the headless backends, driven by
 // a simulated clock that moves one timer interval per idle call, so that every idle call ticks.
+#include "app/clip/ClipCommand.h"
 #include "app/files/InputScriptFile.h"
 #include "app/files/OutputFile.h"
 #include "core/FrameHash.h"
@@ -25,6 +26,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -34,6 +36,9 @@ struct Options {
     std::set<std::int64_t> MemoryAt;
     std::map<std::int64_t, std::string> Frames;
     int Depth = 32;
+    int AudioRate = TSoundBackend::LoopbackRate;
+    std::optional<TClipRequest> Clip;
+    std::optional<std::int64_t> From, To;
 };
 
 [[noreturn]] void Usage(const std::string& problem)
@@ -41,7 +46,8 @@ struct Options {
     std::cerr << "volantis-replay: " << problem << "\n"
               << "usage: volantis-replay --ticks N [--input FILE|LINK|-] [--trace FILE]"
                  " [--frame T=FILE.png]... [--depth 16|24|32] [--audio FILE.wav]\n"
-                 "       [--hashes FILE] [--memory-at T[,T...]]\n";
+                 "       [--audio-rate 44100|48000] [--hashes FILE] [--memory-at T[,T...]]\n"
+                 "       volantis-replay --clip FILE|LINK OUT [--from TICK] [--to TICK]\n";
     std::exit(2);
 }
 
@@ -89,6 +95,17 @@ Options ParseOptions(int argc, char** argv)
             if (eq == std::string::npos || eq + 1 == v.size())
                 Usage("--frame wants T=FILE.png");
             o.Frames[ParseCount(v.substr(0, eq), "frame tick")] = v.substr(eq + 1);
+        } else if (arg == "--audio-rate") {
+            // 48000: the mix as a clip's sound is made, to hold the clip against.
+            const std::string v = value();
+            if (v != "44100" && v != "48000")
+                Usage("--audio-rate is 44100 or 48000");
+            o.AudioRate = std::stoi(v);
+        } else if (arg == "--clip") {
+            const std::string flight = value();
+            o.Clip = TClipRequest{flight, value(), std::nullopt, std::nullopt};
+        } else if (arg == "--from" || arg == "--to") {
+            (arg == "--from" ? o.From : o.To) = ParseCount(value(), "tick");
         } else if (arg == "--depth") {
             const std::string v = value();
             if (v != "16" && v != "24" && v != "32")
@@ -98,6 +115,15 @@ Options ParseOptions(int argc, char** argv)
             Usage("unknown argument '" + arg + "'");
         }
     }
+    if (o.Clip) {
+        if (argc - 1 != 3 + 2 * (o.From.has_value() + o.To.has_value()))
+            Usage("--clip goes alone, or with --from and --to");
+        o.Clip->From = o.From;
+        o.Clip->To = o.To;
+        return o;
+    }
+    if (o.From || o.To)
+        Usage("--from and --to go with --clip");
     if (!haveTicks)
         Usage("--ticks is required");
     return o;
@@ -149,8 +175,7 @@ TRunFiles OpenRunFiles(const Options& options)
     }
     try {
         if (options.AudioFile)
-            files.Audio =
-                std::make_unique<TAudioFile>(*options.AudioFile, TSoundBackend::LoopbackRate, 2);
+            files.Audio = std::make_unique<TAudioFile>(*options.AudioFile, options.AudioRate, 2);
         if (options.HashFile)
             files.Hashes = OpenTable(*options.HashFile, "tick,frame_hash");
         if (options.TraceFile)
@@ -235,7 +260,7 @@ private:
     void RecordSound(std::int64_t tick)
     {
         TSoundBackend& sound = *headless_.Sound;
-        sound.Render(FramesForTick(tick, TSoundBackend::LoopbackRate));
+        sound.Render(FramesForTick(tick, sound.Rate()));
         if (!Report([&] { files_.Audio->Append(sound.TakeCaptured()); }))
             files_.Audio.reset();
     }
@@ -308,12 +333,17 @@ void PrintSpeed(std::int64_t ticks, std::chrono::steady_clock::time_point starte
 int main(int argc, char** argv)
 {
     const Options options = ParseOptions(argc, argv);
+    if (options.Clip)
+        return MakeClipFile(*options.Clip, "volantis-replay", std::cerr,
+                            isatty(STDERR_FILENO) == 1);
     TRunFiles files = OpenRunFiles(options);
 
     // Every idle call moves the clock one timer interval, so every idle call ticks. With --audio
     // the mix is rendered to memory, 5 ms per tick; without it no sound device opens.
-    THeadlessPlatform headless(
-        {.DesktopBitCount = options.Depth, .ClockStepPerRead = 5, .Sound = files.Audio != nullptr});
+    THeadlessPlatform headless({.DesktopBitCount = options.Depth,
+                                .ClockStepPerRead = 5,
+                                .Sound = files.Audio != nullptr,
+                                .SoundRate = options.AudioRate});
     TApplication application(headless.Platform());
     TTickRecorder recorder(options, files, headless);
 
