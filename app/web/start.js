@@ -1,0 +1,170 @@
+// The page's start: it loads the program, offers the start screen and runs the game from it.
+// The other rooms of the page are set up from here, in this order.
+'use strict';
+import {offerFiles} from './files.js?build=@BUILD@';
+import {offerFullscreen} from './fullscreen.js?build=@BUILD@';
+import {keepFitted} from './layout.js?build=@BUILD@';
+import {offerLinks} from './linkbox.js?build=@BUILD@';
+import {keepOffline} from './offline.js?build=@BUILD@';
+import {answer, ask, canvas, fail, hideMessage, ofThisBuild, page, params, show, start,
+        toolbar} from './page.js?build=@BUILD@';
+import {checkSound, countSound} from './sound.js?build=@BUILD@';
+import {offerToolbar} from './toolbar.js?build=@BUILD@';
+import {offerTouch} from './touch.js?build=@BUILD@';
+
+const errorbox = document.getElementById('errorbox');
+
+// ?input=FILE&ticks=N replays an input script from this folder (volantis-replay's format).
+// ?trace=1 records the game's trace, one row per tick, in volantisPage.records.trace.
+const args = params.get('trace') === '1' ? ['--trace'] : [];
+const input = params.get('input');
+// ?watch=1 shows the flight the toolbar opened (kept for this tab), then the viewer flies on.
+const watched = params.get('watch') === '1' ? sessionStorage.getItem('volantis-watch') : null;
+
+function inputReady() {
+  if (params.get('watch') === '1') {
+    if (watched === null) return Promise.reject(new Error('there is no flight to watch'));
+    args.push('--play', '/input/watched.input');
+    return Promise.resolve({name: 'watched.input', data: new TextEncoder().encode(watched)});
+  }
+  if (input === null) return Promise.resolve();
+  if (!/^[A-Za-z0-9._-]+$/.test(input) || input.startsWith('.'))
+    return Promise.reject(new Error('the input script must be a file name in this folder'));
+  return fetch(input).then(function (r) {
+    if (!r.ok) throw new Error('cannot read ' + input + ' (' + r.status + ')');
+    return r.arrayBuffer();
+  }).then(function (data) {
+    args.push('--input', '/input/' + input, '--ticks', params.get('ticks') || '');
+    return {name: input, data: new Uint8Array(data)};
+  });
+}
+
+// #flight=CODE: a shared flight, told on the start overlay before the click and played after
+// it as a saved one is watched (a damaged link is told and the page offers a normal start);
+// with ?ticks=N it is replayed as ?input= replays a script.
+const sharedLink = watched === null && input === null && location.hash.startsWith('#flight=')
+  ? location.hash : null;
+function offerLink() {
+  if (sharedLink === null) return;
+  window.Module.FS.mkdir('/link');
+  window.Module.FS.writeFile('/link/flight.link', sharedLink);
+  const told = answer(ask('flight-link', '/link/flight.link'));
+  const text = start.querySelector('div').lastChild;
+  if (!told.ok) {
+    page.linkRefused = told.text;
+    const refused = document.createElement('span');
+    refused.className = 'refused';
+    refused.textContent = 'This flight link cannot be played: ' + told.text + '.';
+    start.querySelector('div').insertBefore(refused, text);
+    return;
+  }
+  page.linkTitle = told.text;
+  start.querySelector('strong').textContent = told.text;
+  if (params.get('ticks') !== null) {
+    args.push('--input-link', '/link/flight.link', '--ticks', params.get('ticks'));
+    return;
+  }
+  text.textContent = ' Click to watch it. At its end, or at any key, touch or button, you fly ' +
+    'on from there.';
+  args.push('--play-link', '/link/flight.link');
+}
+
+// What the program tells the page (platform/web/BrowserPage.cpp).
+function hearProgram() {
+  page.running = function () {
+    page.state = 'running';
+    toolbar.hidden = input !== null || args.includes('--input-link');
+    page.firstFrame = performance.now();
+    hideMessage();
+    canvas.focus();
+    setTimeout(checkSound, 500);
+  };
+  page.ended = function (text) {
+    page.state = 'ended';
+    page.text = text;
+    show('ended', 'Volantis: ' + text + '. Reload the page to fly again.');
+  };
+  page.failed = fail;
+  page.recording = function () { return window.Module.recording(); };
+  page.title = function (title) { if (title) document.title = title; };
+  page.record = function (list, line) { (page.records[list] = page.records[list] || []).push(line); };
+  page.tick = function (count) { page.ticks = Number(count); };
+  page.errorBox = function (caption, text) {
+    page.errors.push(text);
+    errorbox.querySelector('.caption').textContent = caption;
+    errorbox.querySelector('.text').textContent = text;
+    errorbox.hidden = false;
+    errorbox.querySelector('button').focus();
+  };
+  errorbox.querySelector('button').addEventListener('click', function () {
+    errorbox.hidden = true;
+    canvas.focus();
+  });
+}
+
+function load() {
+  addEventListener('error', function (e) { fail(e.message || 'a script error'); });
+  addEventListener('unhandledrejection', function (e) { fail(String(e.reason)); });
+  if (watched !== null)
+    start.querySelector('div').lastChild.textContent = ' A saved flight: click to watch it. ' +
+      'At its end you fly on from there.';
+  const ready = inputReady();
+  ready.catch(function () {}); // told once the program is loaded
+  const Module = window.Module = {
+    canvas: canvas,
+    volantisPage: page,
+    print: function (text) { console.log(text); },
+    printErr: function (text) { console.warn(text); },
+    onAbort: function (what) { fail(String(what || 'the program aborted')); },
+    // The flight so far as an input script in --record's format.
+    recording: function () { return Module.UTF8ToString(Module._volantis_page_recording()); },
+    locateFile: ofThisBuild,
+    setStatus: function () {},
+    onRuntimeInitialized: function () {
+      ready.then(function (file) {
+        if (file) {
+          Module.FS.mkdir('/input');
+          Module.FS.writeFile('/input/' + file.name, file.data);
+        }
+        offerLink();
+        page.state = 'ready';
+        hideMessage();
+        start.hidden = false;
+      }).catch(function (e) { fail(e.message); });
+    },
+  };
+  // Sound may start only after a gesture: the game starts on the player's click.
+  start.addEventListener('click', function () {
+    if (page.state !== 'ready') return;
+    page.state = 'starting';
+    page.startClicked = performance.now();
+    start.hidden = true;
+    canvas.focus();
+    try {
+      Module.callMain(args);
+    } catch (e) {
+      if (e !== 'unwind') fail(e && e.message ? e.message : String(e));
+    }
+  });
+
+  const script = document.createElement('script');
+  script.src = ofThisBuild('volantis.js');
+  script.onerror = function () { fail('volantis.js could not be loaded'); };
+  document.body.appendChild(script);
+}
+
+keepOffline();
+keepFitted();
+offerTouch();
+offerFullscreen();
+if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+  fail('Volantis cannot run here: this browser does not offer WebAssembly (or has it ' +
+       'turned off). A current Firefox, Chrome, Safari or Edge runs it.', true);
+} else {
+  countSound();
+  offerToolbar();
+  offerFiles();
+  offerLinks();
+  hearProgram();
+  load();
+}
