@@ -4,17 +4,14 @@ import {canvas, stage} from './page.js?build=@BUILD@';
 
 export function offerFullscreen() {
   const fullscreenButton = document.getElementById('fullscreen');
-  // Full screen (and landscape, where the browser lets the page lock it) in one tap.
+  // Full screen in one tap; the page plays in either orientation, so neither is locked.
   fullscreenButton.addEventListener('click', function () {
     if (document.fullscreenElement) {
       document.exitFullscreen().catch(function () {});
       return;
     }
     if (!stage.requestFullscreen) return;
-    stage.requestFullscreen().then(function () {
-      if (screen.orientation && screen.orientation.lock)
-        return screen.orientation.lock('landscape');
-    }).catch(function () {}).then(function () { canvas.focus(); });
+    stage.requestFullscreen().catch(function () {}).then(function () { canvas.focus(); });
   });
 
   // Full screen is the browser's, asked for in the key's own event (browsers allow it only

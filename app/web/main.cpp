@@ -209,6 +209,7 @@ struct TWebGame {
                 Application->RunFrame(1);
         else
             Application->RunFrame(MaxTicksPerFrame);
+        Window->ShowOnPage();
         TellPageTicks(Tick);
         if (!Told) {
             TellPage(TPageState::Running);

@@ -45,8 +45,9 @@ def main(args):
     build_id = digest.hexdigest()[:16]
 
     files['index.html'] = page.replace(b'@BUILD@', build_id.encode())
+    sizes = json.dumps({name: len(files[name]) for name in PROGRAM}).encode()
     for name in MODULES:
-        files[name] = files[name].replace(b'@BUILD@', build_id.encode())
+        files[name] = files[name].replace(b'@BUILD@', build_id.encode()).replace(b'@SIZES@', sizes)
     # The page asks for the program and the manifest with the build in the address, so neither
     # the browser's cache nor an older worker hands it another build's; the worker caches those
     # addresses, and the page and the icons by name.

@@ -91,8 +91,10 @@ async function play(browser) {
     const r = c.getBoundingClientRect();
     return `${r.width}x${r.height} at ${r.left},${r.top}`;
   });
-  check(size === '1280x960 at 60,20',
-        `the picture is centred at a whole scale (${size} in 1400x1000)`);
+  const drawn = await page.$eval('#canvas', (c) => `${c.width}x${c.height}`);
+  check(size === '1333x1000 at 34,0' && drawn === '1333x1000',
+        `the picture is the largest 4:3 the window holds, centred, drawn at its size ` +
+        `(${size} in 1400x1000, ${drawn} canvas pixels)`);
   check(await page.$eval('#canvas', (c) => getComputedStyle(c).imageRendering) === 'pixelated',
         'with sharp pixels');
   check(await page.evaluate(() => !window.volantisPage.touch &&
