@@ -27,6 +27,10 @@ export function offerFullscreen() {
   stage.addEventListener('keyup', function (e) {
     if (e.key === 'F11' || (e.key === 'Enter' && e.altKey)) e.stopPropagation();
   }, true);
+  // Tab is the page's, not the game's: it moves the focus on from the picture to the toolbar
+  // (the game's keyboard would keep it, and a player without a pointer would be caught).
+  for (const type of ['keydown', 'keyup'])
+    stage.addEventListener(type, function (e) { if (e.key === 'Tab') e.stopPropagation(); }, true);
   // The keys the game flies with never scroll the page while it has the focus.
   canvas.addEventListener('keydown', function (e) {
     if (e.key.startsWith('Arrow') || e.key === ' ' || e.key === 'PageUp' ||
