@@ -2,7 +2,7 @@
 // The other rooms of the page are set up from here, in this order.
 'use strict';
 import {followDevices, onDeviceChange, onPadPress} from './devices.js?build=@BUILD@';
-import {offerFiles} from './files.js?build=@BUILD@';
+import {nameFlightLimit, offerFiles} from './files.js?build=@BUILD@';
 import {offerFullscreen} from './fullscreen.js?build=@BUILD@';
 import {fit, keepFitted} from './layout.js?build=@BUILD@';
 import {offerLinks} from './linkbox.js?build=@BUILD@';
@@ -111,7 +111,18 @@ function hearProgram() {
   page.failed = fail;
   page.recording = function () { return window.Module.recording(); };
   page.title = function (title) { if (title) document.title = title; };
-  page.record = function (list, line) { (page.records[list] = page.records[list] || []).push(line); };
+  // The trace keeps its newest rows only (?tail=N of them, to a quarter more between trims):
+  // an hour's flight would fill the page's memory. traceDropped counts the rows let go.
+  const tail = Math.max(1, Math.floor(Number(params.get('tail'))) || 100000);
+  page.records.traceDropped = 0;
+  page.record = function (list, line) {
+    const rows = page.records[list] = page.records[list] || [];
+    rows.push(line);
+    if (list === 'trace' && rows.length > tail + Math.ceil(tail / 4)) {
+      page.records.traceDropped += rows.length - tail;
+      rows.splice(0, rows.length - tail);
+    }
+  };
   page.tick = function (count) { page.ticks = Number(count); };
   page.errorBox = function (caption, text) {
     page.errors.push(text);
@@ -162,6 +173,7 @@ function load() {
           Module.FS.writeFile('/input/' + file.name, file.data);
         }
         offerLink();
+        nameFlightLimit();
         wordStart();
         page.state = 'ready';
         hideMessage();

@@ -72,6 +72,36 @@ async function hold(page, key, ms) {
 const canvasPicture = (page) =>
   page.evaluate(() => document.getElementById('canvas').toDataURL('image/png'));
 
+// While the program loads the page tells how much of it has come; it names itself to search
+// engines.
+async function loading(browser) {
+  console.log('-- the page while it loads');
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    window.toldTexts = [];
+    document.addEventListener('DOMContentLoaded', () => {
+      const text = document.getElementById('message-text');
+      new MutationObserver(() => window.toldTexts.push(text.textContent))
+        .observe(text, {childList: true, characterData: true, subtree: true});
+    });
+  });
+  await page.goto(base + '/index.html');
+  if (!check(await waitState(page, ['ready'], 60), 'the page loads')) return;
+  const seen = await page.evaluate(() => ({texts: window.toldTexts, loaded: window.volantisPage.loaded,
+    total: window.volantisPage.loadTotal,
+    description: (document.querySelector('meta[name=description]') || {}).content || ''}));
+  const whole = ['volantis.js', 'volantis.wasm', 'volantis.data']
+    .reduce((sum, f) => sum + fs.statSync(path.join(process.env.WEB, f)).size, 0);
+  const counts = seen.texts.map((t) => /([\d.]+) of ([\d.]+) MB/.exec(t)).filter(Boolean);
+  check(seen.total === whole && seen.loaded === whole && counts.length >= 2 &&
+        counts[counts.length - 1][1] === counts[counts.length - 1][2] &&
+        Number(counts[0][1]) < Number(counts[0][2]),
+        `the loading screen counts the bytes of the whole program (${seen.loaded} of ${seen.total}; ` +
+        `told "${seen.texts[0]}" ... "${seen.texts[seen.texts.length - 1]}")`);
+  check(seen.description.length >= 50, `the page has a meta description ("${seen.description}")`);
+  await page.close();
+}
+
 async function play(browser) {
   console.log('-- a flight with keys pressed in the page');
   const page = await open(browser, '?trace=1');
@@ -495,6 +525,12 @@ async function screens(browser) {
     await page.goto(base + '/index.html?trace=1');
     if (!check(await waitState(page, ['ready'], 60), `${what}: the page loads`)) { await page.close(); continue; }
     const words = await page.evaluate(() => document.getElementById('start-button').textContent);
+    const startShown = await page.evaluate(() => {
+      const b = document.getElementById('start-button'), r = b.getBoundingClientRect();
+      return [[0.1, 0.1], [0.5, 0.5], [0.9, 0.9], [0.1, 0.9], [0.9, 0.1]].every(([fx, fy]) =>
+        b.contains(document.elementFromPoint(r.left + fx * r.width, r.top + fy * r.height)));
+    });
+    check(startShown, `${what}: nothing covers the start screen`);
     const focused = await page.evaluate(() => document.activeElement.id);
     check(focused === 'start-button' && (touch ? /Tap here to start/.test(words) && !/arrow keys|[Cc]lick/.test(words)
                                                : /press Enter/.test(words) && /arrow keys/.test(words)),
@@ -569,6 +605,12 @@ async function screens(browser) {
       check(l.box && link.link.startsWith(base + '/index.html?trace=1#flight=') && link.field === link.link,
             `${how}: Link shows the flight's link (${link.link.length} characters)`);
       checkCovering(l, how + ' with the link shown', false);
+      const small = await page.evaluate(() => Array.from(document.querySelectorAll(
+        '#toolbar button, #linkbox input, #linkbox button, #start-button'))
+        .map((e) => [e.id, parseFloat(getComputedStyle(e).fontSize)])
+        .filter(([id, size]) => size < (id === 'link-field' ? 16 : 12)));
+      check(!small.length, `${how}: the toolbar's text at least 12 px, the link field's 16 px ` +
+            `(smaller: ${small.map((e) => e.join(' ')).join(', ') || 'none'})`);
       if (method !== 'keys') {
         // The field takes the focus and the whole link is selected, to copy by hand.
         await page.evaluate(() => document.getElementById('canvas').focus());
@@ -672,12 +714,26 @@ async function gamepad(browser) {
       },
     };
   });
+  // On a touch screen, with the pad plugged in before the start: the start screen speaks of
+  // the pad, its button starts the game, and the touch controls step aside while it flies.
+  await page.setViewport({width: 844, height: 390, deviceScaleFactor: 1, isMobile: true, hasTouch: true});
+  const session = await page.target().createCDPSession();
   await page.goto(base + '/index.html?trace=1');
   if (!check(await waitState(page, ['ready'], 60), 'the page loads')) return;
-  await page.click('#start');
-  if (!check(await waitState(page, ['running'], 30), 'the game runs')) return;
+  const touchWords = await page.$eval('#start-button', (b) => b.textContent);
   await page.evaluate(() => window.standInPad.plug());
   await sleep(300);
+  const padWords = await page.$eval('#start-button', (b) => b.textContent);
+  check(/Tap here/.test(touchWords) && /press a button of the gamepad/i.test(padWords) &&
+        /stick/.test(padWords) && !/Tap|arrow keys/.test(padWords),
+        `once a pad is seen the start screen speaks of it ("${padWords}")`);
+  await page.evaluate(() => window.standInPad.set([0, 0, 0, 0], {0: 1}));
+  if (!check(await waitState(page, ['running'], 30), 'the pad\'s button starts the game')) return;
+  await page.evaluate(() => window.standInPad.set([0, 0, 0, 0], []));
+  await sleep(300);
+  const controlsShown = () => page.evaluate(() => !document.getElementById('controls-turn').hidden &&
+                                                  !document.getElementById('controls-fire').hidden);
+  check(!await controlsShown(), 'the touch controls step aside for the pad');
   // A pad's new state reaches the ticks at the page's next frames: some rows are waited for,
   // not a time, so a slow page still measures the new state alone.
   const settle = async (count) => {
@@ -694,6 +750,7 @@ async function gamepad(browser) {
   let rows = await span([-1, 0, 0, 0], [], 400);
   check(turned(rows) !== 0, `the left stick turns (${turned(rows)})`);
   const left = turned(rows);
+
   rows = await span([0, 0, 0, 0], {15: 1}, 400);
   check(turned(rows) === -left, `the d-pad turns the other way (${turned(rows)})`);
   rows = await span([0, 0, 0, 0], [], 300);
@@ -721,6 +778,15 @@ async function gamepad(browser) {
   await sleep(100);
   rows = await span([0, 0, 0, 0], {0: 1}, 400);
   check(fires(rows), 'plugged in again, it fires again');
+  await page.evaluate(() => window.standInPad.set([0, 0, 0, 0], []));
+  await sleep(100);
+  await touchScreen(session, 'touchStart', [{x: 422, y: 195}]);
+  await touchScreen(session, 'touchEnd', []);
+  await sleep(100);
+  check(await controlsShown(), 'a touch brings the touch controls back');
+  await page.evaluate(() => window.standInPad.set([-1, 0, 0, 0], []));
+  await sleep(200);
+  check(!await controlsShown(), 'and the pad in use sends them aside again');
   const recording = await page.evaluate(() => window.volantisPage.recording());
   check(/ stick -3276[78] 0/.test(recording) && / button 1/.test(recording),
         `the recording holds the stick and the button as a controller's: ${recording.split('\n').join('; ')}`);
@@ -843,15 +909,55 @@ async function toolbar(browser) {
   check(flown.length > 200 && first < 0,
         `watched, it flies the same ${flown.length} ticks` +
         (first < 0 ? '' : ` (first difference at tick ${first + 1}: ${flown[first]} / ${watched[first]})`));
-  // Dropped on the page, a file is watched the same way.
-  await Promise.all([page.waitForNavigation(), page.evaluate((text) => {
-    const data = new DataTransfer();
-    data.items.add(new File([text], 'dropped.input'));
-    document.dispatchEvent(new DragEvent('drop', {dataTransfer: data, cancelable: true}));
-  }, '1-40 39\n41-60 none\n')]);
-  check(page.url().includes('watch=1') &&
+  // Dropped on the page during a flight, a file is watched the same way once the player says
+  // so; said no, the flight goes on.
+  const drop = (text, name, size) => page.evaluate((t, n, z) => {
+    window.readFiles = window.readFiles || 0;
+    const parts = z ? [new Uint8Array(z)] : [t];
+    const file = new File(parts, n);
+    const read = file.text.bind(file);
+    file.text = () => { ++window.readFiles; return read(); };
+    // DataTransfer copies the file: the drop's own list is given instead.
+    const event = new DragEvent('drop', {cancelable: true});
+    Object.defineProperty(event, 'dataTransfer', {value: {files: [file]}});
+    document.dispatchEvent(event);
+  }, text, name, size);
+  const asked = [];
+  const answer = (yes) => (dialog) => { asked.push(dialog.message()); return yes ? dialog.accept() : dialog.dismiss(); };
+  let answering = answer(false);
+  const onDialog = (d) => answering(d);
+  page.on('dialog', onDialog);
+  const flying = page.url();
+  await drop('1-40 39\n41-60 none\n', 'dropped.input');
+  await sleep(500);
+  check(asked.length === 1 && /dropped\.input.*ends/.test(asked[0]) && page.url() === flying &&
+        await state(page) === 'running',
+        `a drop during a flight asks first ("${asked[0]}"); answered no, the flight goes on`);
+  // Larger than the flight reader takes: told in a line, and nothing read.
+  await drop('', 'huge.input', 20 << 20);
+  await sleep(300);
+  const told = await page.evaluate(() => ({told: window.volantisPage.told, read: window.readFiles,
+                                           shown: !document.getElementById('notice').hidden}));
+  check(told.shown && /huge\.input is 20\.0 MB: a flight file holds at most 16\.0 MB/.test(told.told) &&
+        told.read === 0 && asked.length === 1 && await state(page) === 'running',
+        `a file over the reader's limit is refused before it is read ("${told.told}")`);
+  // A browser that cannot keep it for the page says so, and the flight goes on.
+  answering = answer(true);
+  await page.evaluate(() => {
+    window.keptSetItem = Storage.prototype.setItem;
+    Storage.prototype.setItem = () => { throw new DOMException('full', 'QuotaExceededError'); };
+  });
+  await drop('1-40 39\n', 'full.input');
+  await sleep(500);
+  const full = await page.evaluate(() => window.volantisPage.told);
+  check(/could not keep full\.input.*QuotaExceededError/.test(full) && page.url() === flying &&
+        await state(page) === 'running', `a full storage is told ("${full}") and the flight goes on`);
+  await page.evaluate(() => { Storage.prototype.setItem = window.keptSetItem; });
+  await Promise.all([page.waitForNavigation(), drop('1-40 39\n41-60 none\n', 'dropped.input')]);
+  page.off('dialog', onDialog);
+  check(page.url().includes('watch=1') && asked.length === 3 &&
         await page.evaluate(() => sessionStorage.getItem('volantis-watch')) === '1-40 39\n41-60 none\n',
-        'a file dropped on the page opens it to watch');
+        'answered yes, the dropped file opens to watch');
   await page.close();
 
   // The picture is the frame the game presented: the golden flight's frame at tick 100.
@@ -890,6 +996,27 @@ async function toolbar(browser) {
     }), frame.content) : '';
   const golden = fs.readFileSync(path.join(goldenDir, 'flight.hashes'), 'utf8').split('\n')[100];
   check(golden.endsWith(',' + hash), `the picture has the replay's frame at tick 100 (${hash}, golden ${golden})`);
+  await page.close();
+}
+
+// ?trace=1 keeps the newest rows only: ?tail=N of them, to a quarter more between trims.
+async function traceTail(browser) {
+  console.log('-- a long trace keeps its tail');
+  const page = await open(browser, '?trace=1&tail=200');
+  if (!check(await waitState(page, ['ready'], 60), 'the page loads')) return;
+  await page.click('#start');
+  if (!check(await waitState(page, ['running'], 30), 'the game runs')) return;
+  for (let i = 0; i < 200 && (await page.evaluate(() => window.volantisPage.ticks)) < 900; ++i) await sleep(50);
+  await page.click('#pause');
+  await sleep(200);
+  const kept = await page.evaluate(() => ({rows: window.volantisPage.records.trace.slice(),
+    dropped: window.volantisPage.records.traceDropped, ticks: window.volantisPage.ticks}));
+  const ticksOf = kept.rows.map((r) => column(r, 'tick'));
+  check(kept.ticks >= 900 && kept.rows.length >= 200 && kept.rows.length <= 250 &&
+        kept.dropped + kept.rows.length === kept.ticks && ticksOf[ticksOf.length - 1] === kept.ticks &&
+        ticksOf.every((t, i) => i === 0 || t === ticksOf[i - 1] + 1),
+        `after ${kept.ticks} ticks the trace keeps the newest ${kept.rows.length} rows ` +
+        `(${kept.dropped} let go), in order`);
   await page.close();
 }
 
@@ -1235,6 +1362,7 @@ function weight() {
   // One browser for every check; the page's sound refusal is staged in the page itself.
   const browser = await launch(['--autoplay-policy=no-user-gesture-required']);
   try {
+    await loading(browser);
     await play(browser);
     await touchFlight(browser);
     await screens(browser);
@@ -1243,6 +1371,7 @@ function weight() {
     await toolbar(browser);
     await links(browser);
     await replay(browser);
+    await traceTail(browser);
     await failures_shown(browser);
     await noWebAssembly(browser);
   } finally {
