@@ -602,6 +602,7 @@ async function screens(browser) {
       l = await shownControls(page);
       const link = await page.evaluate(() => ({link: window.volantisPage.link,
                                                field: document.getElementById('link-field').value}));
+      link.link = link.link || '';
       check(l.box && link.link.startsWith(base + '/index.html?trace=1#flight=') && link.field === link.link,
             `${how}: Link shows the flight's link (${link.link.length} characters)`);
       checkCovering(l, how + ' with the link shown', false);
