@@ -484,6 +484,7 @@ async function checkPixels(page, l, what, slug) {
     }
     p.screenshot();
   }));
+  if (!check(l.fit && l.fit.areaWidth > 0, `${what}: the page tells the picture's room`)) return;
   const {areaWidth: W, areaHeight: H} = l.fit;
   const want = aspectOf(W, H);
   if (!check(got.w === 640 && got.h === 480 && got.sw === want.w && got.sh === want.h,
@@ -524,9 +525,9 @@ async function screens(browser) {
     await page.setViewport({width, height, deviceScaleFactor: dpr, isMobile: touch, hasTouch: touch});
     await page.goto(base + '/index.html?trace=1');
     if (!check(await waitState(page, ['ready'], 60), `${what}: the page loads`)) { await page.close(); continue; }
-    const words = await page.evaluate(() => document.getElementById('start-button').textContent);
+    const words = await page.evaluate(() => (document.getElementById('start-button') || document.getElementById('start')).textContent);
     const startShown = await page.evaluate(() => {
-      const b = document.getElementById('start-button'), r = b.getBoundingClientRect();
+      const b = (document.getElementById('start-button') || document.getElementById('start')), r = b.getBoundingClientRect();
       return [[0.1, 0.1], [0.5, 0.5], [0.9, 0.9], [0.1, 0.9], [0.9, 0.1]].every(([fx, fy]) =>
         b.contains(document.elementFromPoint(r.left + fx * r.width, r.top + fy * r.height)));
     });
@@ -536,7 +537,7 @@ async function screens(browser) {
                                                : /press Enter/.test(words) && /arrow keys/.test(words)),
           `${what}: the start is a focused button in the words of ${touch ? 'touch' : 'keys and clicks'} ("${words}")`);
     if (touch) {
-      const start = await page.$eval('#start-button', (b) => { const r = b.getBoundingClientRect(); return {x: r.left + r.width / 2, y: r.top + r.height / 2}; });
+      const start = await page.$eval('#start-button, #start', (b) => { const r = b.getBoundingClientRect(); return {x: r.left + r.width / 2, y: r.top + r.height / 2}; });
       await tap(session, start);
     } else {
       await page.keyboard.press(width > 1500 ? ' ' : 'Enter');
@@ -721,10 +722,10 @@ async function gamepad(browser) {
   const session = await page.target().createCDPSession();
   await page.goto(base + '/index.html?trace=1');
   if (!check(await waitState(page, ['ready'], 60), 'the page loads')) return;
-  const touchWords = await page.$eval('#start-button', (b) => b.textContent);
+  const touchWords = await page.$eval('#start-button, #start', (b) => b.textContent);
   await page.evaluate(() => window.standInPad.plug());
   await sleep(300);
-  const padWords = await page.$eval('#start-button', (b) => b.textContent);
+  const padWords = await page.$eval('#start-button, #start', (b) => b.textContent);
   check(/Tap here/.test(touchWords) && /press a button of the gamepad/i.test(padWords) &&
         /stick/.test(padWords) && !/Tap|arrow keys/.test(padWords),
         `once a pad is seen the start screen speaks of it ("${padWords}")`);
@@ -997,6 +998,31 @@ async function toolbar(browser) {
     }), frame.content) : '';
   const golden = fs.readFileSync(path.join(goldenDir, 'flight.hashes'), 'utf8').split('\n')[100];
   check(golden.endsWith(',' + hash), `the picture has the replay's frame at tick 100 (${hash}, golden ${golden})`);
+  await page.close();
+}
+
+// A window resized while the game is paused: the frame shown again at the new size at once.
+async function resizedWhilePaused(browser) {
+  console.log('-- a window resized while paused');
+  const page = await browser.newPage();
+  await page.setViewport({width: 1366, height: 768});
+  await page.goto(base + '/index.html');
+  if (!check(await waitState(page, ['ready'], 60), 'the page loads')) return;
+  await page.keyboard.press('Enter');
+  if (!check(await waitState(page, ['running'], 30), 'Enter starts the game')) return;
+  await sleep(300);
+  await page.keyboard.press('p');
+  await sleep(300);
+  const ticks = await page.evaluate(() => window.volantisPage.ticks);
+  await page.setViewport({width: 1920, height: 1080});
+  await sleep(400);
+  const after = await page.evaluate(() => {
+    const c = document.getElementById('canvas'), r = c.getBoundingClientRect();
+    return {size: `${c.width}x${c.height}`, shown: `${r.width}x${r.height}`, ticks: window.volantisPage.ticks};
+  });
+  check(after.ticks === ticks && after.size === '1440x1080' && after.shown === '1440x1080',
+        `paused, the picture is drawn anew at the new window's size (${after.size} canvas pixels ` +
+        `shown at ${after.shown}, ${after.ticks - ticks} ticks meanwhile)`);
   await page.close();
 }
 
@@ -1373,6 +1399,7 @@ function weight() {
     await links(browser);
     await replay(browser);
     await traceTail(browser);
+    await resizedWhilePaused(browser);
     await failures_shown(browser);
     await noWebAssembly(browser);
   } finally {
