@@ -1008,8 +1008,14 @@ async function resizedWhilePaused(browser) {
   await page.setViewport({width: 1366, height: 768});
   await page.goto(base + '/index.html');
   if (!check(await waitState(page, ['ready'], 60), 'the page loads')) return;
+  // Tab to the picture, then Enter: the game starts wherever the focus is.
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('Tab');
+  await page.keyboard.up('Shift');
+  const on = await page.evaluate(() => document.activeElement.id);
   await page.keyboard.press('Enter');
-  if (!check(await waitState(page, ['running'], 30), 'Enter starts the game')) return;
+  if (!check(on === 'canvas' && await waitState(page, ['running'], 30),
+             `Tab to the picture (${on}) and Enter start the game`)) return;
   await sleep(300);
   await page.keyboard.press('p');
   await sleep(300);
