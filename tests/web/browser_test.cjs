@@ -1106,9 +1106,11 @@ async function failures_shown(browser) {
       const context = new Native(options);
       context.suspend();
       Object.defineProperty(context, 'state', {get: () => 'suspended'});
+      context.resume = () => { window.resumed = (window.resumed || 0) + 1; return Promise.resolve(); };
       return context;
     };
   });
+  await page.setViewport({width: 1000, height: 700, hasTouch: true});
   await page.goto(base + '/index.html');
   if (await waitState(page, ['ready'], 120)) {
     await page.click('#start');
@@ -1117,6 +1119,15 @@ async function failures_shown(browser) {
     const note = await page.$eval('#notice', (n) => n.hidden ? '' : n.textContent);
     check(note.includes('Sound is off'), `refused sound is told: "${note}"`);
     check((await page.evaluate(() => window.volantisPage.ticks)) > 50, 'and the game plays on');
+    // A click on the game asks for sound again, and so does a tap (which no click follows).
+    await page.mouse.click(500, 350);
+    const clicked = await page.evaluate(() => window.resumed || 0);
+    const session = await page.target().createCDPSession();
+    await touchScreen(session, 'touchStart', [{x: 500, y: 350}]);
+    await touchScreen(session, 'touchEnd', []);
+    await sleep(100);
+    const tapped = await page.evaluate(() => window.resumed || 0);
+    check(clicked >= 1 && tapped > clicked, `a click and a tap on the game ask for sound again (${clicked}, ${tapped})`);
   }
   await page.close();
 }
