@@ -1029,6 +1029,15 @@ async function resizedWhilePaused(browser) {
   check(after.ticks === ticks && after.size === '1440x1080' && after.shown === '1440x1080',
         `paused, the picture is drawn anew at the new window's size (${after.size} canvas pixels ` +
         `shown at ${after.shown}, ${after.ticks - ticks} ticks meanwhile)`);
+  // An 8K screen's room: the picture drawn at most 4096 pixels a side, widened by the browser.
+  await page.setViewport({width: 7680, height: 4320});
+  await sleep(600);
+  const huge = await page.evaluate(() => {
+    const c = document.getElementById('canvas'), r = c.getBoundingClientRect();
+    return `${c.width}x${c.height} shown at ${r.width}x${r.height}`;
+  });
+  check(huge === '4096x3072 shown at 5760x4320',
+        `on a 7680x4320 screen the picture is 4096x3072 pixels, shown at the room's size (${huge})`);
   await page.close();
 }
 
