@@ -99,6 +99,17 @@ async function loading(browser) {
         `the loading screen counts the bytes of the whole program (${seen.loaded} of ${seen.total}; ` +
         `told "${seen.texts[0]}" ... "${seen.texts[seen.texts.length - 1]}")`);
   check(seen.description.length >= 50, `the page has a meta description ("${seen.description}")`);
+  // Every module is asked for at once (they import one another: a chain of round trips else),
+  // with its build, and the program too.
+  const modules = fs.readdirSync(process.env.WEB).filter((f) => f.endsWith('.js') &&
+                                                               f !== 'sw.js' && f !== 'volantis.js').sort();
+  const preloaded = await page.evaluate(() => Array.from(document.querySelectorAll('link[rel=modulepreload], link[rel=preload]'))
+    .map((l) => l.getAttribute('href')));
+  const build = await page.evaluate(() => window.volantisPage.build);
+  const missing = modules.concat(['volantis.js', 'volantis.wasm'])
+    .filter((m) => !preloaded.includes(m + '?build=' + build));
+  check(modules.length >= 6 && !missing.length,
+        `the page asks for its ${modules.length} modules and the program at once (missing: ${missing.join(' ') || 'none'})`);
   await page.close();
 }
 
