@@ -141,6 +141,8 @@ function hearProgram() {
 // Sound may start only after a gesture: the game starts on the player's click, tap, key or
 // pad button.
 function startGame() {
+  // Pressed while the program loads: it starts once it can.
+  if (page.state === 'loading') page.startWanted = true;
   if (page.state !== 'ready') return;
   page.state = 'starting';
   page.startClicked = performance.now();
@@ -179,8 +181,12 @@ function load() {
         page.state = 'ready';
         hideMessage();
         start.hidden = false;
+        const button = start.querySelector('button');
+        button.removeAttribute('aria-disabled');
+        document.getElementById('start-status').hidden = true;
         fit();
-        start.querySelector('button').focus();
+        button.focus();
+        if (page.startWanted) startGame();
       }).catch(function (e) { fail(e.message); });
     },
   };
@@ -193,6 +199,7 @@ function load() {
     }
   });
   onPadPress(startGame);
+  wordStart();
   onDeviceChange(function () { if (page.state === 'loading' || page.state === 'ready') wordStart(); });
   loadProgram(Module);
 }

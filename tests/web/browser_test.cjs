@@ -80,7 +80,7 @@ async function loading(browser) {
   await page.evaluateOnNewDocument(() => {
     window.toldTexts = [];
     document.addEventListener('DOMContentLoaded', () => {
-      const text = document.getElementById('message-text');
+      const text = document.getElementById('status-text');
       new MutationObserver(() => window.toldTexts.push(text.textContent))
         .observe(text, {childList: true, characterData: true, subtree: true});
     });
@@ -111,6 +111,33 @@ async function loading(browser) {
   check(modules.length >= 6 && !missing.length,
         `the page asks for its ${modules.length} modules and the program at once (missing: ${missing.join(' ') || 'none'})`);
   await page.close();
+
+  // On a slow line the start screen shows from the first paint, and a press while the program
+  // loads starts the game once it is there.
+  // (A context of its own: no service worker of the earlier visits answers it.)
+  const fresh = await browser.createBrowserContext();
+  const slow = await fresh.newPage();
+  const session = await slow.target().createCDPSession();
+  await session.send('Network.enable');
+  await session.send('Network.emulateNetworkConditions', {offline: false, latency: 20,
+    downloadThroughput: 1000000, uploadThroughput: 1000000});
+  await slow.goto(base + '/index.html', {waitUntil: 'domcontentloaded'});
+  let early = null;
+  for (let i = 0; i < 100 && !early; ++i) {
+    early = await slow.evaluate(() => {
+      const status = document.getElementById('status-text');
+      return /of [\d.]+ MB/.test(status.textContent) && window.volantisPage.state === 'loading' &&
+        !document.getElementById('start').hidden ? status.textContent : null;
+    });
+    if (!early) await sleep(20);
+  }
+  await slow.focus('#start-button');
+  await slow.keyboard.press('Enter');
+  const wanted = await slow.evaluate(() => window.volantisPage.state);
+  check(!!early && wanted === 'loading' && await waitState(slow, ['running'], 60),
+        `the start screen counts the download ("${early}"); Enter pressed meanwhile (${wanted}) starts the game once loaded`);
+  await slow.close();
+  await fresh.close();
 }
 
 async function play(browser) {
