@@ -43,8 +43,14 @@ function fetchCounted(name) {
   });
 }
 
+// The download starts once the start screen is painted: the screen comes first, not after the
+// program's megabytes.
 export function loadProgram(Module) {
   tell();
+  requestAnimationFrame(function () { setTimeout(function () { fetchProgram(Module); }, 0); });
+}
+
+function fetchProgram(Module) {
   // emscripten's loader tells the data file's bytes as "... (loaded/total)".
   Module.setStatus = function (text) {
     const part = /\((\d+)\/\d+\)/.exec(text || '');

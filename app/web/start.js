@@ -183,7 +183,8 @@ function load() {
         start.hidden = false;
         const button = start.querySelector('button');
         button.removeAttribute('aria-disabled');
-        document.getElementById('start-status').hidden = true;
+        // Kept in its place, unseen: the start screen does not move under the player's finger.
+        document.getElementById('start-status').style.visibility = 'hidden';
         fit();
         button.focus();
         if (page.startWanted) startGame();

@@ -100,16 +100,18 @@ async function loading(browser) {
         `told "${seen.texts[0]}" ... "${seen.texts[seen.texts.length - 1]}")`);
   check(seen.description.length >= 50, `the page has a meta description ("${seen.description}")`);
   // Every module is asked for at once (they import one another: a chain of round trips else),
-  // with its build, and the program too.
+  // with its build; the program only after the first paint (the start screen comes first).
   const modules = fs.readdirSync(process.env.WEB).filter((f) => f.endsWith('.js') &&
                                                                f !== 'sw.js' && f !== 'volantis.js').sort();
-  const preloaded = await page.evaluate(() => Array.from(document.querySelectorAll('link[rel=modulepreload], link[rel=preload]'))
-    .map((l) => l.getAttribute('href')));
+  const order = await page.evaluate(() => ({
+    preloaded: Array.from(document.querySelectorAll('link[rel=modulepreload]')).map((l) => l.getAttribute('href')),
+    paint: (performance.getEntriesByName('first-contentful-paint')[0] || {}).startTime,
+    wasm: (performance.getEntriesByType('resource').find((e) => /volantis\.wasm/.test(e.name)) || {}).startTime}));
   const build = await page.evaluate(() => window.volantisPage.build);
-  const missing = modules.concat(['volantis.js', 'volantis.wasm'])
-    .filter((m) => !preloaded.includes(m + '?build=' + build));
-  check(modules.length >= 6 && !missing.length,
-        `the page asks for its ${modules.length} modules and the program at once (missing: ${missing.join(' ') || 'none'})`);
+  const missing = modules.filter((m) => !order.preloaded.includes(m + '?build=' + build));
+  check(modules.length >= 6 && !missing.length && order.paint > 0 && order.wasm >= order.paint,
+        `the page asks for its ${modules.length} modules at once (missing: ${missing.join(' ') || 'none'}), ` +
+        `the program after the first paint (${Math.round(order.paint)} ms, the wasm at ${Math.round(order.wasm)} ms)`);
   await page.close();
 
   // On a slow line the start screen shows from the first paint, and a press while the program
