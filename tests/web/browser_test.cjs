@@ -695,8 +695,26 @@ async function screens(browser) {
         if (!effects[name](rows)) moved.push(name);
       }
       check(!moved.length, `${what}: each flight control acts as its key (failed: ${moved.join(' ') || 'none'})`);
+      // A mouse held on a control, or a key on the focused one, holds it as a finger does.
+      let from = await rowsOf(page);
+      const anti = centreOf(l, 'turn-anticlockwise');
+      await page.mouse.move(anti.x, anti.y);
+      await page.mouse.down();
+      await sleep(400);
+      await page.mouse.up();
+      await sleep(60);
+      const byMouse = (await traceRows(page)).slice(from);
+      await page.focus('[data-action=fire]');
+      from = await rowsOf(page);
+      await page.keyboard.down(' ');
+      await sleep(400);
+      await page.keyboard.up(' ');
+      await sleep(60);
+      const byKey = (await traceRows(page)).slice(from);
+      check(turned(byMouse) === 1 && fires(byKey),
+            `${what}: a mouse held on ↺ turns, Space on the focused fire control fires`);
       // The keys fly too: the controls step aside, and the next touch brings them back.
-      const from = await rowsOf(page);
+      from = await rowsOf(page);
       await page.focus('#canvas');
       await page.keyboard.down('ArrowRight');
       await sleep(300);
