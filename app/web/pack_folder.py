@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the page's folder from a browser build (scripts/build-web.sh calls it):
     pack_folder.py BUILD-DIR ICON-DIR OUT-DIR [ZIP]
-BUILD-DIR holds volantis.js, .wasm and .data; ICON-DIR the package's icons (NxN/volantis.png).
+BUILD-DIR holds volantis.js, .wasm and .data and the Clip button's muxers; ICON-DIR the package's icons (NxN/volantis.png).
 The folder gets index.html, the program, the icons, the web app manifest and the service
 worker; the build's hash (over every file but the worker) goes into the page, which asks for
 the other files with it, and into the worker, which caches them under it. ZIP, if given, gets
@@ -17,6 +17,11 @@ PROGRAM = ['volantis.js', 'volantis.wasm', 'volantis.data']
 ICON_SIZES = [16, 32, 48, 64, 128, 192, 512]
 # The page's script: every module beside index.html (all but the worker), asked for by the build.
 MODULES = sorted(n for n in os.listdir(HERE) if n.endswith('.js') and n != 'sw.js')
+# npm's muxers, which scripts/build-web.sh installs from app/web/muxers' lock file into BUILD-DIR.
+MUXERS = ['webm-muxer.js', 'mp4-muxer.js']
+# What only the Clip button loads: left out of the worker's first download, so a first visit
+# weighs what it did without them.
+LAZY = ['clip.js'] + MUXERS
 
 
 def read(path):
@@ -37,6 +42,7 @@ def main(args):
         b'@ICONS@', icon_list.encode())
     page = read(os.path.join(HERE, 'index.html'))
     files.update((name, read(os.path.join(HERE, name))) for name in MODULES)
+    files.update((name, read(os.path.join(build, name))) for name in MUXERS)
 
     digest = hashlib.sha256()
     for name in sorted(files) + ['index.html']:
@@ -52,7 +58,7 @@ def main(args):
     # the browser's cache nor an older worker hands it another build's; the worker caches those
     # addresses, and the page and the icons by name.
     cached = [name if name == 'index.html' or name.startswith('icon-') else
-              '%s?build=%s' % (name, build_id) for name in sorted(files)]
+              '%s?build=%s' % (name, build_id) for name in sorted(files) if name not in LAZY]
     worker = read(os.path.join(HERE, 'sw.js'))
     files['sw.js'] = worker.replace(b'@BUILD@', build_id.encode()).replace(
         b'@FILES@', ', '.join(json.dumps(c) for c in cached).encode())
