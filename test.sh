@@ -71,6 +71,7 @@ begin "browser build"
 scripts/build-web.sh build-web
 begin "browser test"
 timeout 900 tests/web/browser_test.sh build-web
+timeout 600 tests/web/clip_test.sh build-web
 
 begin "sanitizer build"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVOLANTIS_WERROR=ON \

@@ -1,0 +1,152 @@
+'use strict';
+// Driven by tests/web/clip_test.sh: the page's Clip button on the golden flight.
+const childProcess = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+
+const [base] = process.argv.slice(2);
+const flight = fs.readFileSync(process.env.FLIGHT, 'utf8');
+// The golden flight's ticks (its last range's end) and so its clip's pictures: every fourth tick.
+const ticks = Math.max(...flight.split('\n').map((l) => Number((/^\d+-(\d+)/.exec(l) || [])[1] || 0)));
+const frames = Math.floor((ticks - 1) / 4) + 1;
+const failures = [];
+function check(ok, what) {
+  console.log((ok ? 'ok    ' : 'FAIL  ') + what);
+  if (!ok) failures.push(what);
+  return ok;
+}
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const clipState = (page) => page.evaluate(() => window.volantisPage.clip || {});
+const downloads = () => fs.readdirSync(process.env.DOWNLOADS).filter((n) => !n.endsWith('.crdownload'));
+
+async function until(page, test, seconds) {
+  const end = Date.now() + seconds * 1000;
+  while (Date.now() < end) {
+    const value = await page.evaluate(test);
+    if (value) return value;
+    await sleep(50);
+  }
+  return null;
+}
+
+// The golden flight watched (as the toolbar's Open shows a saved one), the game running.
+async function watching(browser, beforeLoad) {
+  const page = await browser.newPage();
+  await page.setViewport({width: 1400, height: 1000});
+  page.on('pageerror', (e) => console.log('page error: ' + e.message));
+  const asked = [];
+  page.on('request', (r) => asked.push(r.url()));
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
+  await page.goto(base + '/index.html');
+  await page.evaluate((f) => sessionStorage.setItem('volantis-watch', f), flight);
+  await page.goto(base + '/index.html?watch=1');
+  const cdp = await page.target().createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: process.env.DOWNLOADS});
+  if (!await until(page, () => window.volantisPage.state === 'ready', 120)) throw new Error('the page did not load');
+  await page.click('#start-button');
+  if (!await until(page, () => window.volantisPage.state === 'running', 60)) throw new Error('the game did not start');
+  return {page, asked};
+}
+
+function probe(file) {
+  const out = childProcess.execFileSync('ffprobe', ['-v', 'error', '-count_frames', '-show_entries',
+    'stream=codec_type,codec_name,width,height,r_frame_rate,nb_read_frames:format=duration,format_name',
+    '-of', 'json', file]).toString();
+  return JSON.parse(out);
+}
+
+async function made(browser) {
+  console.log('-- the golden flight made a clip');
+  const {page, asked} = await watching(browser);
+  check(!asked.some((u) => /muxer|clip\.js/.test(u)), 'the clip\'s code and muxer are not loaded before the click');
+  const ticksBefore = await page.evaluate(() => window.volantisPage.ticks);
+  const started = Date.now();
+  await page.click('#clip');
+  const progress = await until(page, () => { const c = window.volantisPage.clip; return c && c.done > 0 && document.getElementById('clip').textContent; }, 60);
+  check(/^\d+ %$/.test(progress || ''), `the button shows how far the clip is ("${progress}")`);
+  const state = await until(page, () => { const c = window.volantisPage.clip; return c && c.state !== 'making' && c; }, 300);
+  const seconds = (Date.now() - started) / 1000;
+  const ticksAfter = await page.evaluate(() => window.volantisPage.ticks);
+  check(state && state.state === 'made', `the clip is made (${JSON.stringify(state)}) in ${seconds.toFixed(1)} s`);
+  check(asked.some((u) => /webm-muxer\.js/.test(u)), 'the WebM muxer is loaded for it');
+  // The page's own game ran on meanwhile: 200 ticks a second, as good as a third of them.
+  check(ticksAfter - ticksBefore > seconds * 60, `the game went on meanwhile (${ticksAfter - ticksBefore} ticks in ${seconds.toFixed(1)} s)`);
+  await until(page, () => true, 1);
+  let names = [];
+  for (let i = 0; i < 100 && names.length === 0; ++i, await sleep(100)) names = downloads();
+  check(names.length === 1 && /\.webm$/.test(names[0]), `the clip is downloaded as a WebM file (${names})`);
+  if (names.length !== 1) return page.close();
+  const file = path.join(process.env.DOWNLOADS, names[0]);
+  const bytes = fs.statSync(file).size;
+  check(bytes === state.bytes && bytes > 100000 && bytes <= 9500000, `its size is the clip's, under 9.5 MB (${bytes} bytes)`);
+  const info = probe(file);
+  const video = (info.streams || []).find((s) => s.codec_type === 'video') || {};
+  check(/webm/.test(info.format.format_name) && video.codec_name === 'vp9', `ffprobe reads VP9 in WebM (${info.format.format_name}, ${video.codec_name})`);
+  check(video.width === 1280 && video.height === 960, `1280 x 960 (${video.width} x ${video.height})`);
+  check(Number(video.nb_read_frames) === frames && state.frames === frames, `${frames} frames, every fourth of ${ticks} ticks (${video.nb_read_frames} read back)`);
+  check(video.r_frame_rate === '50/1' && Math.abs(Number(info.format.duration) - frames / 50) < 0.05,
+        `50 frames a second, ${(frames / 50).toFixed(2)} s (${video.r_frame_rate}, ${info.format.duration} s)`);
+  // The frames are the game's: its first picture, the start screen's flight at tick 1, is no
+  // empty frame (a plant drawing nothing fails here), its colours the game's.
+  const raw = childProcess.execFileSync('ffmpeg', ['-v', 'error', '-i', file, '-frames:v', '1', '-f', 'rawvideo', '-pix_fmt', 'rgb24', '-'], {maxBuffer: 1 << 24});
+  const colours = new Set();
+  for (let i = 0; i < raw.length; i += 3 * 97) colours.add((raw[i] >> 4) * 256 + (raw[i + 1] >> 4) * 16 + (raw[i + 2] >> 4));
+  check(raw.length === 1280 * 960 * 3 && colours.size > 8, `the first frame is a picture (${colours.size} colours sampled)`);
+  fs.unlinkSync(file);
+  return page.close();
+}
+
+async function stopped(browser) {
+  console.log('-- a clip stopped half-way');
+  const {page} = await watching(browser);
+  await page.click('#clip');
+  const done = await until(page, () => { const c = window.volantisPage.clip; return c && c.done >= 40 && c.done; }, 60);
+  await page.click('#clip');
+  const state = await until(page, () => { const c = window.volantisPage.clip; return c && c.state !== 'making' && c; }, 30);
+  check(done && state && state.state === 'stopped', `a second click stops the clip (at picture ${done}: ${JSON.stringify(state)})`);
+  const label = await page.$eval('#clip', (b) => b.textContent);
+  check(label === 'Clip', `the button is the Clip button again ("${label}")`);
+  // Nothing goes on and nothing is left: the program holds no clip, nothing is downloaded.
+  const step = await page.evaluate(() => window.Module.ccall('volantis_page_ask', 'string', ['string', 'string'], ['clip-step', '']));
+  await sleep(2000);
+  check(step.startsWith('failed') && downloads().length === 0, `the program holds no clip ("${step.split('\n').join(' ')}"), no file is written (${downloads()})`);
+  const told = await page.$eval('#notice', (n) => n.textContent);
+  check(/stopped/.test(told), `the page says so ("${told}")`);
+  return page.close();
+}
+
+async function noWebCodecs(browser) {
+  console.log('-- a browser without WebCodecs');
+  const {page, asked} = await watching(browser, () => { delete window.VideoEncoder; delete window.VideoFrame; });
+  await page.click('#clip');
+  const state = await until(page, () => { const c = window.volantisPage.clip; return c && c.state !== 'making' && c; }, 30);
+  const told = await page.$eval('#notice', (n) => n.textContent);
+  check(state && state.state === 'missing' && /WebCodecs/.test(told), `the Clip button says why ("${told}")`);
+  check(!asked.some((u) => /muxer/.test(u)) && await page.evaluate(() => window.volantisPage.state) === 'running',
+        'no muxer is loaded and the game goes on');
+  return page.close();
+}
+
+(async () => {
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM, headless: true, userDataDir: process.env.PROFILE,
+    args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'],
+  });
+  try {
+    await made(browser);
+    await stopped(browser);
+    await noWebCodecs(browser);
+  } finally {
+    await browser.close();
+  }
+  if (failures.length) {
+    console.log(`clip test: ${failures.length} check(s) failed`);
+    process.exit(1);
+  }
+  console.log('clip test: all checks passed');
+})().catch((e) => {
+  console.log('clip test: ' + (e && e.stack || e));
+  process.exit(1);
+});

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The page's Clip button in headless Chromium: the golden flight watched and made a WebM clip
+# (read back with ffprobe: its frames, size and rate), a clip stopped half-way leaving nothing,
+# and a page without WebCodecs telling why.
+#   tests/web/clip_test.sh WEB-DIR
+# Needs node, Chromium, puppeteer-core (scripts/build-web.sh) and ffprobe (Debian's ffmpeg,
+# scripts/install-deps.sh); fails naming what is missing.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(cd "$here/../.." && pwd)
+[ $# -eq 1 ] || { echo "usage: $0 WEB-DIR" >&2; exit 2; }
+web=$(cd "$1" && pwd)
+cache=${VOLANTIS_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/volantis-web}
+tools="$cache/node-tools"
+chromium=${CHROMIUM:-/usr/bin/chromium}
+missing=()
+command -v node >/dev/null || missing+=("node (apt-get install nodejs)")
+command -v ffprobe >/dev/null || missing+=("ffprobe (apt-get install ffmpeg)")
+[ -x "$chromium" ] || missing+=("Chromium at $chromium (apt-get install chromium)")
+[ -e "$tools/node_modules/puppeteer-core/package.json" ] ||
+  missing+=("puppeteer-core in $tools (scripts/build-web.sh installs it)")
+for f in index.html volantis.js volantis.wasm clip.js webm-muxer.js mp4-muxer.js; do
+  [ -s "$web/$f" ] || missing+=("$web/$f (build it with scripts/build-web.sh $1)")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  printf 'clip test: missing %s\n' "${missing[@]}" >&2
+  exit 1
+fi
+
+work=$(mktemp -d)
+server=
+cleanup() {
+  [ -z "$server" ] || kill "$server" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir "$work/profile" "$work/downloads"
+python3 -u -m http.server 0 --bind 127.0.0.1 -d "$web" >"$work/server.log" 2>&1 &
+server=$!
+port=
+for _ in $(seq 100); do
+  port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$work/server.log" | head -n1)
+  [ -n "$port" ] && break
+  sleep 0.1
+done
+[ -n "$port" ] || { echo "clip test: the web server did not start:"; cat "$work/server.log"; exit 1; } >&2
+
+NODE_PATH="$tools/node_modules" CHROMIUM="$chromium" PROFILE="$work/profile" \
+  DOWNLOADS="$work/downloads" FLIGHT="$top/tests/golden/flight.input" \
+  node "$here/clip_test.cjs" "http://127.0.0.1:$port"
