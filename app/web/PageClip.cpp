@@ -1,16 +1,19 @@
-// The page's Clip button, the program's half: the flight replayed from its first tick on the
-// headless set (an offscreen window, the simulated clock, the flight's own input), beside the
-// game the page shows and without presenting anything there. The page asks for it a picture at
-// a time (clip.js), so its own frames go on between the steps; each picture of the stretch
-// (every fourth tick from its start) comes doubled into 4:2:0 as the desktop's clip has it, for
-// the page's video encoder.
+// The page's Clip button, the program's half: the flight replayed from its first tick on a
+// headless set of its own (an offscreen window, the simulated clock, the flight's own input and
+// its sound mixed in memory at the clip's 48 kHz by TMixedSoundOutput, as the page's OpenAL has
+// no loopback), beside the game the page shows and without presenting anything there. The page
+// asks for it a picture at a time (clip.js), so its own frames go on between the steps; each
+// picture of the stretch (every fourth tick from its start) comes doubled into 4:2:0 as the
+// desktop's clip has it, for the page's video encoder, with the sound of the ticks since.
 //
 //   clip-start  "FILE\nscript|link\nFROM\nTO[\nSHOWN-FILE\nscript|link]" (FROM, TO empty: the
 //               flight's first, last tick; of FILE and SHOWN-FILE the longer flight is taken):
 //               "ok\nFRAMES\nVIDEO-BITS-PER-SECOND\nFROM\nTO" or "refused\nwhy"
-//   clip-step   "picture\nINDEX\nADDRESS\nBYTES" (the I420 planes, Y, U, V, one after the other,
-//               valid until the next step), "ticking\nTICK" (ticks before the stretch ran),
-//               "done" after the last picture, or "failed\nwhy"
+//   clip-step   "picture\nINDEX\nADDRESS\nBYTES\nSOUND-ADDRESS\nSAMPLES" (the I420 planes, Y, U,
+//               V, one after the other, and the sound mixed since the last step, 16-bit pairs at
+//               48 kHz; both valid until the next step), "ticking\nTICK" (ticks before the
+//               stretch ran), "done\nSOUND-ADDRESS\nSAMPLES" after the stretch's last tick, or
+//               "failed\nwhy"
 //   clip-stop   the replay dropped (also what a new clip-start does first): "ok"
 #include "clip/ClipPlan.h"
 #include "clip/DoubledPicture.h"
@@ -20,7 +23,11 @@
 #include "game/Form1.h"
 #include "platform/Application.h"
 #include "platform/DXTimer.h"
-#include "platform/headless/HeadlessPlatform.h"
+#include "platform/SoundBackend.h"
+#include "platform/headless/HeadlessInput.h"
+#include "platform/headless/HeadlessWindow.h"
+#include "platform/headless/MixedSoundOutput.h"
+#include "platform/headless/SimulatedClock.h"
 #include "platform/web/BrowserPage.h"
 #include "run/GameRun.h"
 
@@ -75,11 +82,16 @@ std::optional<std::int64_t> TickOf(const std::string& text)
 class TPageClip {
 public:
     TPageClip(TInputScript flight, const TClipPlan& plan)
-        : plan_(plan), headless_({.DesktopBitCount = 32, .ClockStepPerRead = 5}),
-          input_(std::move(flight), headless_.Input), doubled_(ClipWidth / 2, ClipHeight / 2)
+        : plan_(plan), input_(std::move(flight), scripted_),
+          sound_(TSoundBackendKind::Loopback,
+                 [] { return std::make_shared<TMixedSoundOutput>(ClipSoundRate); }, ClipSoundRate),
+          doubled_(ClipWidth / 2, ClipHeight / 2)
     {
-        TPlatform platform = headless_.Platform();
+        TPlatform platform;
+        platform.Window = &window_;
+        platform.Clock = &clock_;
         platform.Input = &input_;
+        platform.Sound = &sound_;
         application_ = std::make_unique<TApplication>(platform);
         form_ = StartVolantis(*application_, [this](TForm1& form) {
             input_.HoldTick(1);
@@ -96,9 +108,10 @@ public:
 
     std::string Step()
     {
-        if (frame_ == plan_.Frames)
-            return "done";
-        for (int i = 0; i < MaxTicksPerStep && !pictureReady_; ++i) {
+        handed_.clear();
+        if (tick_ == plan_.To && !pictureReady_)
+            return "done\n" + HandSound();
+        for (int i = 0; i < MaxTicksPerStep && !pictureReady_ && tick_ < plan_.To; ++i) {
             const std::int64_t before = tick_;
             application_->RunFrame(1);
             if (failure_)
@@ -108,7 +121,7 @@ public:
                                  ", before the clip's end");
         }
         if (!pictureReady_)
-            return "ticking\n" + std::to_string(tick_);
+            return tick_ == plan_.To ? "done\n" + HandSound() : "ticking\n" + std::to_string(tick_);
         pictureReady_ = false;
         const TI420Picture picture = doubled_.Picture();
         planes_.resize(picture.Y.size() + picture.U.size() + picture.V.size());
@@ -117,7 +130,7 @@ public:
             to = std::copy(plane.begin(), plane.end(), to);
         return "picture\n" + std::to_string(frame_++) + "\n" +
                std::to_string(reinterpret_cast<std::uintptr_t>(planes_.data())) + "\n" +
-               std::to_string(planes_.size());
+               std::to_string(planes_.size()) + "\n" + HandSound();
     }
 
 private:
@@ -126,24 +139,44 @@ private:
     {
         ++tick_;
         input_.HoldTick(tick_ + 1);
+        // Every tick's share of the sound is mixed, those before the stretch too, so the mixer
+        // stands where the desktop's does when the stretch begins.
+        sound_.Render(ClipSoundFramesPerTick);
+        const std::vector<std::int16_t> mixed = sound_.TakeCaptured();
+        if (tick_ >= plan_.From && tick_ <= plan_.To)
+            pendingSound_.insert(pendingSound_.end(), mixed.begin(), mixed.end());
         if (failure_ || tick_ < plan_.From || tick_ > plan_.To ||
             (tick_ - plan_.From) % ClipTicksPerFrame != 0)
             return;
         try {
-            doubled_.Draw(headless_.Window.Picture());
+            doubled_.Draw(window_.Picture());
             pictureReady_ = true;
         } catch (...) {
             failure_ = std::current_exception();
         }
     }
 
+    // The sound mixed since the last step, handed to the page as "ADDRESS\nSAMPLES" (16-bit
+    // left/right pairs at 48 kHz), valid until the next step.
+    std::string HandSound()
+    {
+        handed_.swap(pendingSound_);
+        pendingSound_.clear();
+        return std::to_string(reinterpret_cast<std::uintptr_t>(handed_.data())) + "\n" +
+               std::to_string(handed_.size());
+    }
+
     TClipPlan plan_;
-    THeadlessPlatform headless_;
+    THeadlessWindow window_{32};
+    TSimulatedClock clock_{0, 5};
+    THeadlessInput scripted_;
     TPlaybackInput input_;
+    TSoundBackend sound_;
     std::unique_ptr<TApplication> application_;
     std::unique_ptr<TForm1> form_;
     TDoubledPicture doubled_;
     std::vector<std::uint8_t> planes_;
+    std::vector<std::int16_t> pendingSound_, handed_;
     std::int64_t tick_ = 0, frame_ = 0;
     bool pictureReady_ = false;
     std::exception_ptr failure_;

@@ -11,6 +11,8 @@ const Width = 1280, Height = 960, FramesPerSecond = 50, FrameMicroseconds = 2000
 // As the desktop's: a key frame every 5 s, the file under 9.5 MB (made again lower if over).
 const KeyFrameEvery = 5 * FramesPerSecond;
 const MaxClipBytes = 9500000, Attempts = 3;
+// The sound: 48 kHz stereo, four ticks of 240 frames a picture, Opus at 64 kbit/s.
+const SoundRate = 48000, SoundFramesPerPicture = 960, SoundBitsPerSecond = 64000;
 // How long one slice of the work may hold the page, in milliseconds.
 const SliceMs = 12;
 
@@ -23,8 +25,9 @@ export const formats = {
 
 // Why the page cannot make a clip here, or '' where it can.
 export function missing() {
-  if (typeof VideoEncoder === 'undefined' || typeof VideoFrame === 'undefined')
-    return 'this browser has no WebCodecs video encoder, which a clip needs';
+  if (typeof VideoEncoder === 'undefined' || typeof VideoFrame === 'undefined' ||
+      typeof AudioEncoder === 'undefined' || typeof AudioData === 'undefined')
+    return 'this browser has no WebCodecs encoders, which a clip needs';
   return '';
 }
 
@@ -61,18 +64,44 @@ async function encodeOnce(flight, format, muxerModule, plan, bitrate, onProgress
   const target = new ArrayBufferTarget();
   const muxer = new Muxer(format === 'mp4' ?
     {target: target, video: {codec: 'avc', width: Width, height: Height, frameRate: FramesPerSecond},
+     audio: {codec: 'opus', sampleRate: SoundRate, numberOfChannels: 2},
      fastStart: 'in-memory', firstTimestampBehavior: 'offset'} :
     {target: target, video: {codec: 'V_VP9', width: Width, height: Height,
-                             frameRate: FramesPerSecond}, firstTimestampBehavior: 'offset'});
+                             frameRate: FramesPerSecond},
+     audio: {codec: 'A_OPUS', sampleRate: SoundRate, numberOfChannels: 2},
+     firstTimestampBehavior: 'offset'});
   let failure = null;
   const encoder = new VideoEncoder({
     output: function (chunk, meta) { muxer.addVideoChunk(chunk, meta); },
     error: function (e) { failure = e; },
   });
   encoder.configure(encoderConfig(format, bitrate));
+  const soundEncoder = new AudioEncoder({
+    output: function (chunk, meta) { muxer.addAudioChunk(chunk, meta); },
+    error: function (e) { failure = e; },
+  });
+  soundEncoder.configure({codec: 'opus', sampleRate: SoundRate, numberOfChannels: 2,
+                          bitrate: SoundBitsPerSecond});
+  // The sound as long as the pictures: the stretch's own, then silence to the last one's end.
+  let soundFrames = 0;
+  const soundTotal = plan.frames * SoundFramesPerPicture;
+  const addSound = function (samples) {
+    const frames = Math.min(samples.length / 2, soundTotal - soundFrames);
+    if (frames <= 0) return;
+    const data = new AudioData({format: 's16', sampleRate: SoundRate, numberOfChannels: 2,
+                                numberOfFrames: frames, timestamp: soundFrames * 1e6 / SoundRate,
+                                data: samples.slice(0, frames * 2)});
+    soundEncoder.encode(data);
+    data.close();
+    soundFrames += frames;
+  };
+  const heapSound = function (address, samples) {
+    addSound(new Int16Array(program().HEAPU8.buffer, Number(address), Number(samples)));
+  };
   const started = answer(ask('clip-start', flight));
   if (!started.ok) {
     encoder.close();
+    soundEncoder.close();
     throw new Error(started.text);
   }
   try {
@@ -81,7 +110,10 @@ async function encodeOnce(flight, format, muxerModule, plan, bitrate, onProgress
       if (signal.aborted) throw cancelled();
       if (failure) throw failure;
       const step = ask('clip-step', '').split('\n');
-      if (step[0] === 'done') break;
+      if (step[0] === 'done') {
+        heapSound(step[1], step[2]);
+        break;
+      }
       if (step[0] === 'failed') throw new Error(step[1] || 'the clip failed');
       if (step[0] === 'picture') {
         const index = Number(step[1]), address = Number(step[2]), bytes = Number(step[3]);
@@ -92,6 +124,7 @@ async function encodeOnce(flight, format, muxerModule, plan, bitrate, onProgress
                        fullRange: false}});
         encoder.encode(frame, {keyFrame: index % KeyFrameEvery === 0});
         frame.close();
+        heapSound(step[4], step[5]);
         onProgress(index + 1, plan.frames);
       }
       // The encoder works on its own threads: let it catch up rather than queue every picture.
@@ -102,13 +135,15 @@ async function encodeOnce(flight, format, muxerModule, plan, bitrate, onProgress
         sliceStart = performance.now();
       }
     }
-    await encoder.flush();
+    addSound(new Int16Array(2 * (soundTotal - soundFrames)));
+    await Promise.all([encoder.flush(), soundEncoder.flush()]);
     if (failure) throw failure;
     muxer.finalize();
     return target.buffer;
   } finally {
     ask('clip-stop', '');
     if (encoder.state !== 'closed') encoder.close();
+    if (soundEncoder.state !== 'closed') soundEncoder.close();
   }
 }
 
