@@ -51,9 +51,81 @@ async function watching(browser, beforeLoad) {
 
 function probe(file) {
   const out = childProcess.execFileSync('ffprobe', ['-v', 'error', '-count_frames', '-show_entries',
-    'stream=codec_type,codec_name,width,height,r_frame_rate,nb_read_frames:format=duration,format_name',
+    'stream=codec_type,codec_name,width,height,r_frame_rate,nb_read_frames,sample_rate,channels:format=duration,format_name',
     '-of', 'json', file]).toString();
   return JSON.parse(out);
+}
+
+const decode = (args) => childProcess.execFileSync('ffmpeg', ['-v', 'error', ...args], {maxBuffer: 1 << 26});
+const rgb = (png) => decode(['-i', png, '-f', 'rawvideo', '-pix_fmt', 'rgb24', '-']);
+
+// Pictures 0 and 375 against the game's frames at ticks 1 and 1501, each game pixel a 2 x 2
+// block: the middle one at least 33 dB, the first (the browser's rate control spends less on it
+// than the desktop's nearly lossless first picture) at least 30.
+function pictures(file) {
+  const both = decode(['-i', file, '-vf', 'select=eq(n\\,0)+eq(n\\,375)', '-vsync', '0',
+                       '-f', 'rawvideo', '-pix_fmt', 'rgb24', '-']);
+  const size = 1280 * 960 * 3;
+  for (const [n, tick] of [[0, 1], [1, 1501]]) {
+    const game = rgb(path.join(process.env.GAME, `tick${tick}.png`));
+    const clip = both.subarray(n * size, (n + 1) * size);
+    let worst = 0, squares = 0;
+    for (let y = 0; y < 960; ++y)
+      for (let x = 0; x < 1280; ++x)
+        for (let c = 0; c < 3; ++c) {
+          const d = clip[(y * 1280 + x) * 3 + c] - game[((y >> 1) * 640 + (x >> 1)) * 3 + c];
+          worst = Math.max(worst, Math.abs(d));
+          squares += d * d;
+        }
+    const psnr = 10 * Math.log10(255 * 255 / (squares / size));
+    const ok = both.length === 2 * size && game.length === 640 * 480 * 3 &&
+      psnr >= (n === 0 ? 30 : 33);
+    check(ok, `picture ${n * 375} is the game's frame at tick ${tick}, doubled (largest error ${worst}, ${psnr.toFixed(1)} dB)`);
+  }
+}
+
+// The sound against the desktop's mix of the same flight at 48 kHz: its loudness every 20 ms
+// within 2 dB where either is heard (Opus is lossy), and in step to within a picture.
+function soundAgainstGame(file) {
+  const mono = (buffer) => {
+    const s = new Int16Array(buffer.buffer, buffer.byteOffset, buffer.length >> 1);
+    const m = new Float64Array(s.length >> 1);
+    for (let i = 0; i < m.length; ++i) m[i] = (s[2 * i] + s[2 * i + 1]) / 2;
+    return m;
+  };
+  const wav = fs.readFileSync(path.join(process.env.GAME, 'sound.wav'));
+  const at = wav.indexOf('data');
+  const game = mono(wav.subarray(at + 8, at + 8 + wav.readUInt32LE(at + 4)));
+  const clip = mono(decode(['-i', file, '-vn', '-f', 's16le', '-ac', '2', '-ar', '48000', '-']));
+  const envelope = (x, w) => {
+    const e = [];
+    for (let i = 0; i + w <= x.length; i += w) {
+      let sum = 0;
+      for (let j = i; j < i + w; ++j) sum += x[j] * x[j];
+      e.push(Math.sqrt(sum / w));
+    }
+    return e;
+  };
+  // The lag, in milliseconds, at which the two envelopes match best.
+  const ga = envelope(game, 48), ca = envelope(clip, 48);
+  let lag = 0, best = -1;
+  for (let l = -40; l <= 40; ++l) {
+    let sum = 0;
+    for (let i = 100; i < Math.min(ga.length, ca.length) - 100; ++i) sum += ga[i] * (ca[i + l] || 0);
+    if (sum > best) { best = sum; lag = l; }
+  }
+  const dB = (v) => 20 * Math.log10(Math.max(v, 1) / 32768);
+  const g = envelope(game, 960), c = envelope(clip, 960);
+  let heard = 0, worst = 0;
+  for (let i = 0; i < g.length; ++i) {
+    if (dB(g[i]) < -40 && dB(c[i] || 0) < -40) continue;
+    ++heard;
+    worst = Math.max(worst, Math.abs(dB(g[i]) - dB(c[i] || 0)));
+  }
+  check(clip.length >= game.length && clip.length - game.length < 960,
+        `the sound lasts as the pictures do (${clip.length} frames, the game's ${game.length})`);
+  check(heard > g.length / 4 && worst <= 2 && Math.abs(lag) <= 20,
+        `the sound is the game's: ${heard} of ${g.length} stretches of 20 ms heard, loudness within ${worst.toFixed(2)} dB, ${lag} ms apart`);
 }
 
 async function made(browser) {
@@ -87,13 +159,38 @@ async function made(browser) {
   check(Number(video.nb_read_frames) === frames && state.frames === frames, `${frames} frames, every fourth of ${ticks} ticks (${video.nb_read_frames} read back)`);
   check(video.r_frame_rate === '50/1' && Math.abs(Number(info.format.duration) - frames / 50) < 0.05,
         `50 frames a second, ${(frames / 50).toFixed(2)} s (${video.r_frame_rate}, ${info.format.duration} s)`);
-  // The frames are the game's: its first picture, the start screen's flight at tick 1, is no
-  // empty frame (a plant drawing nothing fails here), its colours the game's.
-  const raw = childProcess.execFileSync('ffmpeg', ['-v', 'error', '-i', file, '-frames:v', '1', '-f', 'rawvideo', '-pix_fmt', 'rgb24', '-'], {maxBuffer: 1 << 24});
-  const colours = new Set();
-  for (let i = 0; i < raw.length; i += 3 * 97) colours.add((raw[i] >> 4) * 256 + (raw[i + 1] >> 4) * 16 + (raw[i + 2] >> 4));
-  check(raw.length === 1280 * 960 * 3 && colours.size > 8, `the first frame is a picture (${colours.size} colours sampled)`);
+  const sound = (info.streams || []).find((s) => s.codec_type === 'audio') || {};
+  check(sound.codec_name === 'opus' && Number(sound.sample_rate) === 48000 && Number(sound.channels) === 2,
+        `its sound is Opus, 48 kHz stereo (${sound.codec_name}, ${sound.sample_rate}, ${sound.channels})`);
+  pictures(file);
+  soundAgainstGame(file);
+  if (process.env.CLIP_KEEP) fs.copyFileSync(file, process.env.CLIP_KEEP);
   fs.unlinkSync(file);
+  return page.close();
+}
+
+// Shift+click: an MP4 with H.264, where the browser encodes it (Debian's Chromium does).
+async function mp4(browser) {
+  console.log('-- the same clip as MP4');
+  const {page} = await watching(browser);
+  await page.keyboard.down('Shift');
+  await page.click('#clip');
+  await page.keyboard.up('Shift');
+  const state = await until(page, () => { const c = window.volantisPage.clip; return c && c.state !== 'making' && c; }, 300);
+  check(state && state.state === 'made' && state.format === 'mp4', `a Shift+click makes an MP4 (${JSON.stringify(state)})`);
+  let names = [];
+  for (let i = 0; i < 100 && names.length === 0; ++i, await sleep(100)) names = downloads();
+  check(names.length === 1 && /\.mp4$/.test(names[0]), `it is downloaded as an MP4 file (${names})`);
+  if (names.length === 1) {
+    const file = path.join(process.env.DOWNLOADS, names[0]);
+    const info = probe(file);
+    const video = (info.streams || []).find((s) => s.codec_type === 'video') || {};
+    const sound = (info.streams || []).find((s) => s.codec_type === 'audio') || {};
+    check(/mp4/.test(info.format.format_name) && video.codec_name === 'h264' && video.width === 1280 &&
+          Number(video.nb_read_frames) === frames && sound.codec_name === 'opus',
+          `ffprobe reads H.264 1280 x 960 in MP4, ${frames} frames, with Opus (${video.codec_name} ${video.width} x ${video.height}, ${video.nb_read_frames}, ${sound.codec_name})`);
+    fs.unlinkSync(file);
+  }
   return page.close();
 }
 
@@ -136,6 +233,7 @@ async function noWebCodecs(browser) {
   });
   try {
     await made(browser);
+    await mp4(browser);
     await stopped(browser);
     await noWebCodecs(browser);
   } finally {
