@@ -722,6 +722,11 @@ async function screens(browser) {
       const keyed = (await traceRows(page)).slice(from);
       const aside = await page.evaluate(() => document.getElementById('controls-fire').hidden &&
                                               document.getElementById('controls-turn').hidden);
+      const asideLayout = await shownControls(page);
+      checkCovering(asideLayout, `${what} with the touch controls aside`, false);
+      check(asideLayout.canvas.w >= l.canvas.w && asideLayout.canvas.h >= l.canvas.h,
+            `${what}: with the controls aside the picture takes their room ` +
+            `(${l.canvas.w}x${l.canvas.h} -> ${asideLayout.canvas.w}x${asideLayout.canvas.h})`);
       await tap(session, {x: l.picture.x + l.picture.w / 2, y: l.picture.y + l.picture.h / 2});
       await sleep(100);
       const back = await page.evaluate(() => !document.getElementById('controls-fire').hidden);
