@@ -414,14 +414,15 @@ async function touchFlight(browser) {
 }
 
 // The screens the page is played on: phones and tablets by touch, desktops by mouse and keys,
-// each at its device pixels per CSS pixel. The last is a small phone at 1x, where the picture
-// is smaller than the frame (the area rule).
+// each at its device pixels per CSS pixel; a small phone at 1x, where the picture is smaller
+// than the frame (the area rule), and a phone of a fractional ratio.
 const SCREENS = [
   ['phone 360x640', 360, 640, 3, true], ['phone 640x360', 640, 360, 3, true],
   ['phone 568x320', 568, 320, 2, true], ['phone 844x390', 844, 390, 3, true],
   ['phone 390x844', 390, 844, 3, true], ['tablet 820x1180', 820, 1180, 2, true],
   ['tablet 1180x820', 1180, 820, 2, true], ['desktop 1366x768', 1366, 768, 1, false],
   ['desktop 1920x1080', 1920, 1080, 1, false], ['small phone 320x568 at 1x', 320, 568, 1, true],
+  ['phone 915x412 at 2.625x', 915, 412, 2.625, true],
 ];
 const FLIGHT_CONTROLS = ['turn-anticlockwise', 'turn-clockwise', 'fire', 'speed-down', 'speed-up'];
 const TOOLBAR = ['pause', 'shot', 'save', 'open', 'link'];
@@ -724,6 +725,11 @@ async function screens(browser) {
       const keyed = (await traceRows(page)).slice(from);
       const aside = await page.evaluate(() => document.getElementById('controls-fire').hidden &&
                                               document.getElementById('controls-turn').hidden);
+      const asideLayout = await shownControls(page);
+      checkCovering(asideLayout, `${what} with the touch controls aside`, false);
+      check(asideLayout.canvas.w >= l.canvas.w && asideLayout.canvas.h >= l.canvas.h,
+            `${what}: with the controls aside the picture takes their room ` +
+            `(${l.canvas.w}x${l.canvas.h} -> ${asideLayout.canvas.w}x${asideLayout.canvas.h})`);
       await tap(session, {x: l.picture.x + l.picture.w / 2, y: l.picture.y + l.picture.h / 2});
       await sleep(100);
       const back = await page.evaluate(() => !document.getElementById('controls-fire').hidden);
