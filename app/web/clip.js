@@ -183,7 +183,8 @@ function flightToClip() {
   m.FS.writeFile('/clip/flown.input', page.recording());
   const lines = ['/clip/flown.input', 'script', '', ''];
   if (m.FS.analyzePath('/input/watched.input').exists) lines.push('/input/watched.input', 'script');
-  else if (m.FS.analyzePath('/link/flight.link').exists) lines.push('/link/flight.link', 'link');
+  // (A link refused at the start was not shown: the page flew without it.)
+  else if (page.linkPlayed) lines.push('/link/flight.link', 'link');
   return lines.join('\n');
 }
 
