@@ -31,16 +31,21 @@ async function until(page, test, seconds) {
 }
 
 // The golden flight watched (as the toolbar's Open shows a saved one), the game running.
-async function watching(browser, beforeLoad) {
+// With a link (#flight=CODE), that link's flight instead.
+async function watching(browser, beforeLoad, link) {
   const page = await browser.newPage();
   await page.setViewport({width: 1400, height: 1000});
   page.on('pageerror', (e) => console.log('page error: ' + e.message));
   const asked = [];
   page.on('request', (r) => asked.push(r.url()));
   if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
-  await page.goto(base + '/index.html');
-  await page.evaluate((f) => sessionStorage.setItem('volantis-watch', f), flight);
-  await page.goto(base + '/index.html?watch=1');
+  if (link) {
+    await page.goto(base + '/index.html' + link);
+  } else {
+    await page.goto(base + '/index.html');
+    await page.evaluate((f) => sessionStorage.setItem('volantis-watch', f), flight);
+    await page.goto(base + '/index.html?watch=1');
+  }
   const cdp = await page.target().createCDPSession();
   await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: process.env.DOWNLOADS});
   if (!await until(page, () => window.volantisPage.state === 'ready', 120)) throw new Error('the page did not load');
@@ -194,6 +199,27 @@ async function mp4(browser) {
   return page.close();
 }
 
+// A link's flight is clipped whole from the start; after a damaged link, refused, the flight
+// flown instead.
+async function links(browser) {
+  console.log('-- a link\'s flight, and a flight flown after a damaged link');
+  const link = process.env.GOLDEN_LINK;
+  const damaged = link.slice(0, -3) + (link.slice(-3, -2) === 'A' ? 'B' : 'A') + link.slice(-2);
+  for (const [what, address, wanted] of [['the golden link', link, frames], ['a damaged link', damaged, 0]]) {
+    const {page} = await watching(browser, null, address);
+    const refused = await page.evaluate(() => window.volantisPage.linkRefused || '');
+    if (!wanted) await sleep(1000);
+    await page.click('#clip');
+    const state = await until(page, () => { const c = window.volantisPage.clip; return c && c.state !== 'making' && c; }, 300);
+    const ticks = await page.evaluate(() => window.volantisPage.ticks);
+    const ok = state && state.state === 'made' &&
+      (wanted ? state.frames === wanted && !refused : refused && state.frames > 20 && state.frames <= ticks / 4 + 2);
+    check(ok, `${what}: the clip is made of ${wanted ? 'its whole flight' : 'the flight flown'} (${JSON.stringify(state)}${refused ? ', the link refused: ' + refused : ''})`);
+    for (const name of downloads()) fs.unlinkSync(path.join(process.env.DOWNLOADS, name));
+    await page.close();
+  }
+}
+
 async function stopped(browser) {
   console.log('-- a clip stopped half-way');
   const {page} = await watching(browser);
@@ -234,6 +260,7 @@ async function noWebCodecs(browser) {
   try {
     await made(browser);
     await mp4(browser);
+    await links(browser);
     await stopped(browser);
     await noWebCodecs(browser);
   } finally {

@@ -30,6 +30,7 @@ for candidate in "$top/build/volantis-replay" "$top/build-play-werror/volantis-r
   [ -n "$replay" ] || [ ! -x "$candidate" ] || replay=$candidate
 done
 [ -n "$replay" ] || missing+=("the desktop volantis-replay in build/ (or VOLANTIS_REPLAY=PATH)")
+desktop=${replay%-replay}
 if [ ${#missing[@]} -gt 0 ]; then
   printf 'clip test: missing %s\n' "${missing[@]}" >&2
   exit 1
@@ -43,6 +44,8 @@ cleanup() {
 }
 trap cleanup EXIT
 mkdir "$work/profile" "$work/downloads"
+mkdir "$work/config"
+golden_link=$(XDG_CONFIG_HOME="$work/config" SDL_VIDEODRIVER=dummy "$desktop" --share "$top/tests/golden/flight.input")
 # The clip's first picture is tick 1's, picture 375 tick 1501's (every fourth tick).
 ALSOFT_DRIVERS=null SDL_VIDEODRIVER=dummy "$replay" --ticks 3000 --input "$top/tests/golden/flight.input" \
   --frame 1="$work/tick1.png" --frame 1501="$work/tick1501.png" --audio "$work/sound.wav" \
@@ -58,5 +61,5 @@ done
 [ -n "$port" ] || { echo "clip test: the web server did not start:"; cat "$work/server.log"; exit 1; } >&2
 
 NODE_PATH="$tools/node_modules" CHROMIUM="$chromium" PROFILE="$work/profile" \
-  CLIP_KEEP="${CLIP_KEEP:-}" GAME="$work" DOWNLOADS="$work/downloads" FLIGHT="$top/tests/golden/flight.input" \
+  CLIP_KEEP="${CLIP_KEEP:-}" GOLDEN_LINK="$golden_link" GAME="$work" DOWNLOADS="$work/downloads" FLIGHT="$top/tests/golden/flight.input" \
   node "$here/clip_test.cjs" "http://127.0.0.1:$port"
