@@ -11,6 +11,8 @@ const Width = 1280, Height = 960, FramesPerSecond = 50, FrameMicroseconds = 2000
 // As the desktop's: a key frame every 5 s, the file under 9.5 MB (made again lower if over).
 const KeyFrameEvery = 5 * FramesPerSecond;
 const MaxClipBytes = 9500000, Attempts = 3;
+// The first picture's quantizer (VP9's 0 to 63, H.264's 0 to 51).
+const FirstQuantizer = 4;
 // The sound: 48 kHz stereo, four ticks of 240 frames a picture, Opus at 64 kbit/s.
 const SoundRate = 48000, SoundFramesPerPicture = 960, SoundBitsPerSecond = 64000;
 // How long one slice of the work may hold the page, in milliseconds.
@@ -75,7 +77,12 @@ async function encodeOnce(flight, format, muxerModule, plan, bitrate, onProgress
     output: function (chunk, meta) { muxer.addVideoChunk(chunk, meta); },
     error: function (e) { failure = e; },
   });
-  encoder.configure(encoderConfig(format, bitrate));
+  // The first picture nearly lossless, as the desktop's (a still of the clip is often its
+  // first): at a fixed small quantizer, then the encoder set anew to the aimed rate, which makes
+  // the second picture a key frame too.
+  const firstConfig = Object.assign(encoderConfig(format, bitrate), {bitrateMode: 'quantizer'});
+  const firstAlone = (await VideoEncoder.isConfigSupported(firstConfig)).supported === true;
+  encoder.configure(firstAlone ? firstConfig : encoderConfig(format, bitrate));
   const soundEncoder = new AudioEncoder({
     output: function (chunk, meta) { muxer.addAudioChunk(chunk, meta); },
     error: function (e) { failure = e; },
@@ -122,8 +129,16 @@ async function encodeOnce(flight, format, muxerModule, plan, bitrate, onProgress
           timestamp: index * FrameMicroseconds, duration: FrameMicroseconds,
           colorSpace: {primaries: 'smpte170m', transfer: 'smpte170m', matrix: 'smpte170m',
                        fullRange: false}});
-        encoder.encode(frame, {keyFrame: index % KeyFrameEvery === 0});
-        frame.close();
+        if (index === 0 && firstAlone) {
+          encoder.encode(frame, {keyFrame: true, vp9: {quantizer: FirstQuantizer},
+                                 avc: {quantizer: FirstQuantizer}});
+          frame.close();
+          await encoder.flush();
+          encoder.configure(encoderConfig(format, bitrate));
+        } else {
+          encoder.encode(frame, {keyFrame: index % KeyFrameEvery === 0});
+          frame.close();
+        }
         heapSound(step[4], step[5]);
         onProgress(index + 1, plan.frames);
       }

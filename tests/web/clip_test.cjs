@@ -65,8 +65,7 @@ const decode = (args) => childProcess.execFileSync('ffmpeg', ['-v', 'error', ...
 const rgb = (png) => decode(['-i', png, '-f', 'rawvideo', '-pix_fmt', 'rgb24', '-']);
 
 // Pictures 0 and 375 against the game's frames at ticks 1 and 1501, each game pixel a 2 x 2
-// block: the middle one at least 33 dB, the first (the browser's rate control spends less on it
-// than the desktop's nearly lossless first picture) at least 30.
+// block: both at least 33 dB, the first (nearly lossless) within 16 in every channel.
 function pictures(file) {
   const both = decode(['-i', file, '-vf', 'select=eq(n\\,0)+eq(n\\,375)', '-vsync', '0',
                        '-f', 'rawvideo', '-pix_fmt', 'rgb24', '-']);
@@ -84,7 +83,7 @@ function pictures(file) {
         }
     const psnr = 10 * Math.log10(255 * 255 / (squares / size));
     const ok = both.length === 2 * size && game.length === 640 * 480 * 3 &&
-      psnr >= (n === 0 ? 30 : 33);
+      psnr >= 33 && (n > 0 || worst <= 16);
     check(ok, `picture ${n * 375} is the game's frame at tick ${tick}, doubled (largest error ${worst}, ${psnr.toFixed(1)} dB)`);
   }
 }
