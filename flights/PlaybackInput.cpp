@@ -113,7 +113,7 @@ private:
 TPlaybackInput::TPlaybackInput(TInputScript script, TInputBackend& player)
     : script_(std::move(script)), player_(player)
 {
-    held_ = script_.At(1);
+    held_ = script_.At(1, run_);
 }
 
 std::unique_ptr<TKeyboardSource> TPlaybackInput::OpenKeyboard(bool direct)

@@ -22,7 +22,7 @@ public:
 
     const TInputScript& Script() const { return script_; }
     // What the sources read from now on: the script's input of this tick.
-    void HoldTick(std::int64_t tick) { held_ = script_.At(tick); }
+    void HoldTick(std::int64_t tick) { held_ = script_.At(tick, run_); }
     void HandOver() { handedOver_ = true; }
     bool HandedOver() const { return handedOver_; }
     // From now on the player may take over before the script's end: the first of these keys or
@@ -42,6 +42,7 @@ private:
     TInputScript script_;
     TInputBackend& player_;
     TInputScript::TTickInput held_;
+    std::size_t run_ = 0; // where the tick held last was found
     bool handedOver_ = false;
     bool takeOver_ = false;
     std::bitset<256> takeOverKeys_;

@@ -170,6 +170,7 @@ struct TWebGame {
     std::unique_ptr<TForm1> Form;
     std::unique_ptr<TPause> Pause;
     std::int64_t Tick = 0;
+    std::size_t ScriptRun = 0; // where the script's tick before was found
     std::string LastFrameHash;
     bool Told = false;
 
@@ -177,7 +178,7 @@ struct TWebGame {
 
     void HoldInputOf(std::int64_t tick)
     {
-        const TInputScript::TTickInput held = Script.At(tick);
+        const TInputScript::TTickInput held = Script.At(tick, ScriptRun);
         ScriptedInput->SetKeys(held.Keys);
         ScriptedInput->SetStick(held.StickX, held.StickY);
         ScriptedInput->SetButtons(held.Buttons);

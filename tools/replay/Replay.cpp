@@ -143,9 +143,11 @@ TRunFiles OpenRunFiles(const Options& options)
 }
 
 // What the script holds during a tick, in place before that tick reads it.
-void HoldInputOf(const TInputScript& script, THeadlessInput& input, std::int64_t tick)
+// run is where the tick before was found: the next is found there or in the run after.
+void HoldInputOf(const TInputScript& script, std::size_t& run, THeadlessInput& input,
+                 std::int64_t tick)
 {
-    const TInputScript::TTickInput held = script.At(tick);
+    const TInputScript::TTickInput held = script.At(tick, run);
     input.SetKeys(held.Keys);
     input.SetStick(held.StickX, held.StickY);
     input.SetButtons(held.Buttons);
@@ -261,14 +263,15 @@ int main(int argc, char** argv)
     TTickRecorder recorder(options, files, headless);
 
     std::int64_t tick = 0;
+    std::size_t run = 0;
     const auto started = std::chrono::steady_clock::now();
     const int code = RunVolantis(application, [&](TForm1& form) {
         if (options.Ticks == 0)
             PressEscape(headless.Window);
-        HoldInputOf(files.Script, headless.Input, 1);
+        HoldInputOf(files.Script, run, headless.Input, 1);
         form.DXTimer->AfterTimer = [&] {
             ++tick;
-            HoldInputOf(files.Script, headless.Input, tick + 1);
+            HoldInputOf(files.Script, run, headless.Input, tick + 1);
             recorder.Record(form, tick);
             if (tick == options.Ticks)
                 PressEscape(headless.Window);
