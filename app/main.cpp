@@ -173,14 +173,12 @@ int main(int argc, char** argv)
         if (playback)
             playback->Start(form);
         form.DXTimer->AfterTimer = [&] {
-            ++tick;
+            tick = playback ? playback->AfterTick(form) : tick + 1;
             if (files->Tracing() || files->Recording())
                 files->Add(files->Tracing() ? TraceRow(form, tick) : std::string(),
                            recordingInput.TakeTick(), clock->Milliseconds());
             if (timedemo)
                 timedemo->AfterTick();
-            if (playback)
-                playback->AfterTick(form, tick);
         };
     });
     // Only a start that failed ends the game with an error here: no flight, no files.

@@ -34,6 +34,10 @@ public:
         takeOver_ = true;
     }
 
+    // Whether the player's devices are watched for a take-over (not while a jump runs the
+    // ticks before its moment).
+    void SetWatching(bool watching) { watching_ = watching; }
+
 private:
     template <class Source> class TSource;
     class TKeyboard;
@@ -45,6 +49,7 @@ private:
     std::size_t run_ = 0; // where the tick held last was found
     bool handedOver_ = false;
     bool takeOver_ = false;
+    bool watching_ = true;
     std::bitset<256> takeOverKeys_;
     // What the player held at the last read; all down at first, so nothing held counts.
     std::bitset<256> playerKeys_ = std::bitset<256>().set();

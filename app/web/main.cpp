@@ -188,11 +188,9 @@ struct TWebGame {
     // tick's input, the end of a replay.
     void AfterTick()
     {
-        ++Tick;
+        Tick = Playback ? Playback->AfterTick(*Form) : Tick + 1;
         if (Recording)
             RecordWriter.Add(Recording->TakeTick());
-        if (Playback)
-            Playback->AfterTick(*Form, Tick);
         if (Options.Trace || Replaying())
             RecordInPage("trace", TraceRow(*Form, Tick));
         if (!Replaying())
