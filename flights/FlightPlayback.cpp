@@ -1,5 +1,6 @@
 #include "flights/FlightPlayback.h"
 
+#include "flights/UnseenTicks.h"
 #include "game/Form1.h"
 
 #include <algorithm>
@@ -75,18 +76,16 @@ void TFlightPlayback::GoTo(TForm1& form, std::int64_t tick)
     RestoreFlightState(form, *key);
     // The player's devices are not watched meanwhile: every tick between reads the script.
     input_.SetWatching(false);
-    TWaveCollection& sounds = form.DXWaveList1->Items();
-    sounds.Muted = true;
-    for (tick_ = at; tick_ < tick;) {
-        input_.HoldTick(++tick_);
-        form.Step();
-        if (tick_ % TKeyFrames::Interval == 0)
-            KeepKeyFrame(form);
-    }
-    sounds.Muted = false;
+    RunUnseenTicks(
+        form, at + 1, tick, [this](std::int64_t t) { input_.HoldTick(t); },
+        [this, &form](std::int64_t t) {
+            tick_ = t;
+            if (t % TKeyFrames::Interval == 0)
+                KeepKeyFrame(form);
+        });
     input_.SetWatching(true);
+    tick_ = tick;
     form.ShowFrame();
-    StopOneShotSounds(form);
     input_.HoldTick(tick_ + 1);
     // As at the end played to: the game ends or hands over.
     if (tick_ >= LastTick())

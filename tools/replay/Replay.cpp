@@ -4,6 +4,7 @@
 #include "core/FrameHash.h"
 #include "flights/InputScript.h"
 #include "flights/Trace.h"
+#include "flights/UnseenTicks.h"
 #include "game/Form1.h"
 #include "platform/Application.h"
 #include "platform/headless/HeadlessPlatform.h"
@@ -26,6 +27,7 @@
 namespace {
 struct Options {
     std::int64_t Ticks = 0;
+    std::int64_t From = 0; // the ticks up to it run unseen: the run starts at that moment
     std::optional<std::string> InputFile, TraceFile, AudioFile, HashFile;
     std::set<std::int64_t> MemoryAt;
     std::map<std::int64_t, std::string> Frames;
@@ -35,7 +37,7 @@ struct Options {
 [[noreturn]] void Usage(const std::string& problem)
 {
     std::cerr << "volantis-replay: " << problem << "\n"
-              << "usage: volantis-replay --ticks N [--input FILE|LINK] [--trace FILE]"
+              << "usage: volantis-replay --ticks N [--input FILE|LINK] [--from TICK] [--trace FILE]"
                  " [--frame T=FILE.png]... [--depth 16|24|32] [--audio FILE.wav]\n"
                  "       [--hashes FILE] [--memory-at T[,T...]]\n";
     std::exit(2);
@@ -67,6 +69,8 @@ Options ParseOptions(int argc, char** argv)
         if (arg == "--ticks") {
             o.Ticks = ParseCount(value(), "tick count");
             haveTicks = true;
+        } else if (arg == "--from") {
+            o.From = ParseCount(value(), "tick to start from");
         } else if (arg == "--input") {
             o.InputFile = value();
         } else if (arg == "--trace") {
@@ -254,6 +258,9 @@ int main(int argc, char** argv)
     } catch (const std::exception& e) {
         Usage(e.what());
     }
+    if (options.From > files.Script.LastTick())
+        Usage("--from " + std::to_string(options.From) + " is past the flight's last tick, " +
+              std::to_string(files.Script.LastTick()));
 
     // Every idle call moves the clock one timer interval, so every idle call ticks. With --audio
     // the mix is rendered to memory, 5 ms per tick; without it no sound device opens.
@@ -266,9 +273,21 @@ int main(int argc, char** argv)
     std::size_t run = 0;
     const auto started = std::chrono::steady_clock::now();
     const int code = RunVolantis(application, [&](TForm1& form) {
-        if (options.Ticks == 0)
+        if (options.Ticks <= options.From)
             PressEscape(headless.Window);
         HoldInputOf(files.Script, run, headless.Input, 1);
+        // --from: before the first tick is seen, the ticks up to that moment run unseen.
+        form.DXTimer->OnTimer = [&, inner = std::move(form.DXTimer->OnTimer)](
+                                    TComponent* sender, std::int32_t lagCount) {
+            if (tick == 0 && options.From > 0 && form.Player) {
+                RunUnseenTicks(form, 1, options.From, [&](std::int64_t t) {
+                    HoldInputOf(files.Script, run, headless.Input, t);
+                });
+                tick = options.From;
+                HoldInputOf(files.Script, run, headless.Input, tick + 1);
+            }
+            inner(sender, lagCount);
+        };
         form.DXTimer->AfterTimer = [&] {
             ++tick;
             HoldInputOf(files.Script, run, headless.Input, tick + 1);
