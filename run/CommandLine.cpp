@@ -16,6 +16,15 @@ TCommandLine Failed(std::string error)
     return line;
 }
 
+std::optional<std::int64_t> ParseTick(std::string_view text)
+{
+    std::int64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < 0)
+        return std::nullopt;
+    return value;
+}
+
 std::optional<int> ParseScale(std::string_view text)
 {
     int value = 0;
@@ -41,7 +50,8 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> args)
         }
         const bool wantsValue = name == "--scale" || name == "--record" || name == "--trace" ||
                                 name == "--config" || name == "--play" || name == "--timedemo" ||
-                                name == "--fit" || name == "--renderer" || name == "--share";
+                                name == "--fit" || name == "--renderer" || name == "--share" ||
+                                name == "--from";
         if (!wantsValue && inlineValue)
             return Failed("option " + std::string(name) + " takes no value");
         std::string_view value;
@@ -102,6 +112,12 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> args)
             if (value.empty())
                 return Failed("option --share needs a file name or a link");
             line.ShareFile = value;
+        } else if (name == "--from") {
+            const auto tick = ParseTick(value);
+            if (!tick)
+                return Failed("--from wants a tick, a whole number from 0, not '" +
+                              std::string(value.substr(0, 40)) + "'");
+            line.From = *tick;
         } else if (name == "--continue") {
             line.Continue = true;
         } else {
@@ -120,6 +136,8 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> args)
         return Failed("--play and --timedemo cannot go together");
     if (line.Continue && line.PlayFile.empty())
         return Failed("--continue goes with --play");
+    if (line.From > 0 && line.PlayFile.empty())
+        return Failed("--from goes with --play");
     // A file written is made empty before the flight is read: it must not be the one read.
     const std::string& flight = line.PlayFile.empty() ? line.TimedemoFile : line.PlayFile;
     for (const std::string* written : {&line.RecordFile, &line.TraceFile})
@@ -134,7 +152,7 @@ std::string UsageText()
 {
     return "usage: volantis [--scale N] [--fullscreen | --windowed] [--fit MODE] [--renderer WHO]\n"
            "                [--config FILE] [--record FILE] [--trace FILE]\n"
-           "                [--play FILE|LINK [--continue] | --timedemo FILE|LINK]\n"
+           "                [--play FILE|LINK [--from TICK] [--continue] | --timedemo FILE|LINK]\n"
            "       volantis --share FILE|LINK [--config FILE]\n"
            "       volantis --help | --version\n"
            "\n"
@@ -157,7 +175,11 @@ std::string UsageText()
            "  --play LINK     the same for a flight shared as a link: https://...#flight=CODE,\n"
            "                  #flight=CODE or the bare CODE (a path that exists is a file,\n"
            "                  anything else is read as a link)\n"
-           "  --continue      with --play: after the last tick the player flies on\n"
+           "                  (LINK#flight=CODE&t=SECONDS opens it at that moment)\n"
+           "  --from TICK     with --play: start at the moment after that tick, as if played\n"
+           "                  there from tick 1\n"
+           "  --continue      with --play: after the last tick the player flies on, and any\n"
+           "                  key of the game or button takes over before it\n"
            "  --timedemo FILE play the flight in FILE (or a link) as fast as the machine draws\n"
            "                  it, then print ticks, seconds, ticks per second and tick times\n"
            "  --share FILE    print the link of the flight recorded in FILE (or of a link): the\n"
@@ -177,6 +199,16 @@ std::string UsageText()
            "  P, Pause                          pause or go on\n"
            "  F12, Print Screen                 save a screenshot in the pictures folder\n"
            "  Escape                            quit\n"
+           "\n"
+           "Watching a flight (--play), the timeline in the window's title:\n"
+           "  P, Pause                          pause or play\n"
+           "  comma, full stop                  one tick back, one tick on (paused)\n"
+           "  Shift+comma, Shift+full stop      one second back, one second on\n"
+           "  [ and ]                           slower and faster: 1/8 to 8 times\n"
+           "  Home, End                         the start, the last tick but one\n"
+           "  0 to 9                            that many tenths into the flight\n"
+           "  Enter                             fly on from here: the game is yours, and\n"
+           "                                    --record writes the new whole flight\n"
            "\n"
            "Game controllers (plugged in at any time):\n"
            "  left stick, d-pad                 turn\n"

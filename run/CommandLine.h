@@ -3,6 +3,7 @@
 #include "platform/FitMode.h"
 #include "platform/RendererChoice.h"
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,6 +30,9 @@ struct TCommandLine {
     // For TAction::Share: the flight (a file or a link) whose link to print.
     std::string ShareFile;
     bool Continue = false;
+    // With --play: the flight starts at the moment after this tick, as if played there from
+    // tick 1 (0: from its start).
+    std::int64_t From = 0;
     std::string Error; // one line, for TAction::Error
 };
 
