@@ -108,6 +108,8 @@ void TFlightPlayback::Finish(TForm1& form, bool handedOver)
         form.Close();
         return;
     }
+    if (handedOverAt_ == 0)
+        handedOverAt_ = tick_ + 1;
     input_.HandOver();
     form.DXInput->SetActiveOnly(activeOnly_);
 }
