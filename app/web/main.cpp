@@ -162,6 +162,18 @@ std::string ReadFile(const std::string& path)
     return true;
 }();
 
+// The code of a flight the page kept, for its link: "ok" and the code, or "refused" and why.
+[[maybe_unused]] const bool FlightCodeOfQuestion = [] {
+    OfferPageQuestion("flight-code-of", [](std::string_view file) {
+        try {
+            return "ok\n" + EncodeFlightCode(TInputScript::Parse(ReadFile(std::string(file))));
+        } catch (const std::exception& e) {
+            return "refused\n" + std::string(e.what());
+        }
+    });
+    return true;
+}();
+
 // The largest flight file the page opens to watch: the desktop's reader's limit, told before
 // anything of a larger file is read.
 [[maybe_unused]] const bool FlightLimitQuestion = [] {
