@@ -43,7 +43,7 @@ export function saveFlight() {
 // A line for the player at the foot of the page, for a while.
 const notice = document.getElementById('notice');
 let noticeTimer = 0;
-function tell(text) {
+export function tell(text) {
   page.told = text;
   notice.textContent = text;
   notice.hidden = false;

@@ -12,6 +12,7 @@ import {answer, ask, canvas, fail, hideMessage, ofThisBuild, page, params, show,
 import {loadProgram} from './loading.js?build=@BUILD@';
 import {checkSound, countSound} from './sound.js?build=@BUILD@';
 import {offerToolbar} from './toolbar.js?build=@BUILD@';
+import {offerKept} from './kept.js?build=@BUILD@';
 import {offerTimeline} from './timeline.js?build=@BUILD@';
 import {offerTouch} from './touch.js?build=@BUILD@';
 
@@ -122,6 +123,9 @@ function hearProgram() {
     page.state = 'ended';
     page.text = text;
     show('ended', 'Volantis: ' + text + '. Reload the page to fly again.');
+    // The flight just flown is kept, and the kept ones are offered.
+    page.keepThisFlight();
+    if (input === null && !args.includes('--input-link')) page.showKept();
     fit();
   };
   page.failed = fail;
@@ -227,6 +231,7 @@ if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'funct
   offerFiles();
   offerLinks();
   offerTimeline();
+  offerKept();
   hearProgram();
   load();
 }
