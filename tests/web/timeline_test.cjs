@@ -214,6 +214,75 @@ async function speed(browser) {
   await page.close();
 }
 
+async function kept(browser) {
+  console.log('-- the flights the page keeps');
+  // Twenty kept before, one of them old and pinned: the new one drops the oldest loose one.
+  const page = await open(browser, '?trace=1');
+  await waitState(page, ['ready'], 120);
+  await page.evaluate(() => {
+    const old = [];
+    for (let i = 0; i < 21; ++i)
+      old.push({id: 'old-' + i, date: new Date(2026, 0, 1 + i).toISOString(), ticks: 200,
+                recording: '1-200 39\n', picture: '', pinned: i === 0});
+    localStorage.setItem('volantis-kept', JSON.stringify(old));
+  });
+  await page.reload();
+  if (!check(await started(page), 'a flight of the player\'s own runs')) return;
+  await page.keyboard.down('ArrowLeft');
+  await sleep(1300);
+  await page.keyboard.up('ArrowLeft');
+  const flown = await rows(page);
+  await page.keyboard.press('Escape');
+  await waitState(page, ['ended'], 10);
+  const list = await page.evaluate(() => ({kept: window.volantisPage.keptFlights(),
+    shown: !document.getElementById('kept').hidden,
+    items: document.querySelectorAll('#kept li').length}));
+  const last = list.kept[list.kept.length - 1];
+  check(list.kept.length === 21 && list.kept[0].id === 'old-0' && list.kept[1].id === 'old-2' &&
+        last.ticks >= flown.length && /^data:image\/png/.test(last.picture) && list.shown &&
+        list.items === 21,
+        `the ended flight is kept with its picture, after the pinned one and the 20 newest loose ones ` +
+        `(${list.kept.length} kept, ${list.items} listed; ${list.kept[0].id}, ${list.kept[1].id}, ` +
+        `${last.ticks} ticks of ${flown.length} seen, picture ${last.picture.slice(0, 15)})`);
+  // A reload keeps them; Watch shows the flight with its timeline.
+  await page.reload();
+  await waitState(page, ['ready'], 120);
+  const again = await page.evaluate(() => window.volantisPage.keptFlights().length);
+  check(again === 21, `the kept flights survive a reload (${again})`);
+  await page.evaluate(() => window.volantisPage.showKept());
+  await page.click('#kept li:last-child button[data-action=share]');
+  const link = await page.evaluate(() => window.volantisPage.keptLink);
+  check(/#flight=[A-Za-z0-9_-]+$/.test(link), `Link gives the kept flight's link (${link.length} characters)`);
+  await page.click('#kept li:first-child button[data-action=watch]');
+  await page.waitForNavigation({timeout: 30000}).catch(() => {});
+  if (check(await started(page), 'Watch opens the kept flight')) {
+    await sleep(300);
+    const t = await timeline(page);
+    check(t && t.watching && t.last >= flown.length, `with its timeline (${t && t.last} ticks)`);
+  }
+  await page.close();
+
+  // A storage that refuses is told in one line.
+  const full = await browser.newPage();
+  await full.evaluateOnNewDocument(() => {
+    const set = Storage.prototype.setItem;
+    Storage.prototype.setItem = function (key, value) {
+      if (key === 'volantis-kept') throw new DOMException('full', 'QuotaExceededError');
+      return set.call(this, key, value);
+    };
+  });
+  await full.goto(base + '/index.html');
+  if (await started(full)) {
+    await sleep(500);
+    await full.keyboard.press('Escape');
+    await waitState(full, ['ended'], 10);
+    const told = await full.evaluate(() => window.volantisPage.told || '');
+    check(/would not keep the flight \(its storage is full\)/.test(told) && !told.includes('\n'),
+          `a full storage is told in one line ("${told}")`);
+  }
+  await full.close();
+}
+
 (async () => {
   const dir = path.join(process.env.PROFILE, 'timeline');
   fs.mkdirSync(dir, {recursive: true});
@@ -227,6 +296,7 @@ async function speed(browser) {
     const links = await watching(browser);
     await moments(browser, links);
     await flyOn(browser);
+    await kept(browser);
     await speed(browser);
   } finally {
     await browser.close();
