@@ -1,6 +1,7 @@
 // The player's own flights, kept by the page across visits in the browser's storage: the last
 // MaxKept and every one pinned, each with its date, length and a small picture of its last
-// frame, listed to watch (with the timeline), share as a link, save as a file, pin or delete.
+// frame, listed to watch (with the timeline), share as a link, save as a file, pin or delete:
+// by the Flights button before a flight starts and once it has ended, and when one ends.
 // A flight is kept when it ends, and when the page goes away while it is flown. A full or
 // refused storage is told in one line and the game goes on.
 'use strict';
@@ -147,7 +148,8 @@ export function offerKept() {
     '#kept ul { list-style: none; margin: 0; padding: 0; }' +
     '#kept li { display: flex; gap: 6px; align-items: center; margin: 4px 0; }' +
     '#kept img { width: 80px; height: 60px; image-rendering: pixelated; }' +
-    '#kept button, #kept-open { min-height: 40px; font: inherit; }';
+    '#kept button, #kept-open { min-height: 40px; font: inherit; }' +
+    '#kept-open { position: absolute; right: 8px; top: 8px; z-index: 3; }';
   document.head.appendChild(style);
   panel = document.createElement('div');
   panel.id = 'kept';
@@ -170,7 +172,10 @@ export function offerKept() {
     panel.hidden = !panel.hidden;
     if (!panel.hidden) show();
   });
-  document.getElementById('toolbar').appendChild(open);
+  // Offered before a flight and after it: while one is flown the toolbar and controls have the
+  // room.
+  open.hidden = true;
+  stage.appendChild(open);
   page.keptFlights = load;
   page.keepThisFlight = keepThisFlight;
   page.showKept = function () { panel.hidden = false; show(); };
@@ -180,6 +185,8 @@ export function offerKept() {
                                      function () { page.storageKept = false; });
   setInterval(function () {
     if (page.state === 'running' && canvas.width > 0) lastPicture = picture() || lastPicture;
-  }, 1000);
+    open.hidden = !(page.state === 'ready' || page.state === 'ended') || !load().length;
+    if (page.state === 'running') panel.hidden = true;
+  }, 500);
   addEventListener('pagehide', function () { if (page.state === 'running') keepThisFlight(); });
 }
