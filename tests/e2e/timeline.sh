@@ -2,13 +2,14 @@
 # The timeline of a watched flight in the real game under Xvfb:
 # - --play --from N and a link to a moment (&t=SECONDS) start there: the trace is the replay's
 #   from tick N + 1; a moment that is not a number is told and the flight opens at its start;
-# - the title tells where the flight stands; the keys pause, go to a tenth, step on and back;
+# - the title tells where the flight stands; the keys pause, go to a tenth (the window then shows
+#   exactly that tick's frame), step on and back;
 # - Enter flies on from the moment: the recording is a whole flight, the watched flight's ticks
 #   up to the moment and the player's after, and replayed it gives the rows seen after it.
 set -euo pipefail
 . "$(dirname "$0")/game_window.sh"
 game=$1 replay=$2
-for tool in xvfb-run xdotool cmp; do
+for tool in xvfb-run xdotool cmp import convert; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/install-deps.sh test)"; exit 1; }
 done
 if [ "${3:-}" != --inside ]; then
@@ -74,6 +75,12 @@ xdotool key p
 title_has "$wid" "paused"
 xdotool key 5
 title_has "$wid" "tick 300 of 600"
+# The window shows the frame of tick 300, paused, and nothing else on it.
+sleep 0.3
+import -window "$wid" "$work/shown.png"
+"$replay" --ticks 300 --input "$work/f.input" --frame 300="$work/frame-300.png" >/dev/null
+cmp <(convert "$work/shown.png" -depth 8 rgb:-) <(convert "$work/frame-300.png" -depth 8 rgb:-) ||
+  fail "the window does not show the frame of tick 300 after the jump"
 xdotool key period period
 title_has "$wid" "tick 302 of 600"
 xdotool key comma
