@@ -4,6 +4,7 @@
 #include "platform/RendererChoice.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,7 +12,7 @@
 // What the game was asked to do on its command line. Without options it plays as it always did:
 // a 640 x 480 window, nothing read or written.
 struct TCommandLine {
-    enum class TAction { Play, Share, Help, Version, Error };
+    enum class TAction { Play, Share, Clip, Help, Version, Error };
     TAction Action = TAction::Play;
     int Scale = 1; // the window at Scale times 640 x 480
     bool Fullscreen = false;
@@ -30,9 +31,11 @@ struct TCommandLine {
     // For TAction::Share: the flight (a file or a link) whose link to print.
     std::string ShareFile;
     bool Continue = false;
-    // With --play: the flight starts at the moment after this tick, as if played there from
-    // tick 1 (0: from its start).
-    std::int64_t From = 0;
+    // With --play: the flight starts at the moment after From, as if played there from tick 1
+    // (none: from its start). For TAction::Clip: the flight (a file or a link), the clip file to
+    // write and the stretch of ticks, From to To (none: from the first, to the last).
+    std::string ClipFlight, ClipFile;
+    std::optional<std::int64_t> From, To;
     std::string Error; // one line, for TAction::Error
 };
 
@@ -44,5 +47,7 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> args);
 
 // The usage line, the options and the keys; what --help prints.
 std::string UsageText();
+// The line that follows an error that is not a mistake in the options, in place of the usage.
+std::string SeeHelpText();
 // "volantis VERSION".
 std::string VersionText();

@@ -17,6 +17,9 @@ void InstallQuitSignals();
 // True once a quit signal came; TakeQuitRequest also clears it.
 bool QuitRequested();
 bool TakeQuitRequest();
+// True once a quit signal came, taken or not: what a write a reader holds up gives up on, also
+// while the game ends after the close request.
+bool QuitSignalled();
 
 // Runs on a fatal X error, on the main thread inside the Xlib call that found it: it must not
 // call Xlib. Replaces the one set before; an empty function removes it.

@@ -21,9 +21,9 @@
 using namespace gamerig;
 
 namespace {
-std::string GoldenFile(const std::string& name)
+std::string GoldenFile(const char* path)
 {
-    std::ifstream in(std::string(VOLANTIS_GOLDEN_DIR) + "/" + name);
+    std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
@@ -165,10 +165,10 @@ void ExpectEveryMomentExact(const std::string& script, const std::string& name)
 
 TEST(FlightTimeline, EveryMomentOfTheGoldenFlightIsTheStraightRunsMoment)
 {
-    const std::string script = GoldenFile("flight.input");
+    const std::string script = GoldenFile(VOLANTIS_GOLDEN_FLIGHT);
     // The straight run is the golden one.
     const TStraightRun straight(script);
-    std::istringstream golden(GoldenFile("flight.csv"));
+    std::istringstream golden(GoldenFile(VOLANTIS_GOLDEN_TRACE));
     std::string row;
     std::getline(golden, row);
     for (std::size_t tick = 1; std::getline(golden, row); ++tick)

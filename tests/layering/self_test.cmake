@@ -62,7 +62,15 @@ set(plants
   "run/PlantedBackend.cpp|#include \"platform/sdl/SdlKeyMap.h\""
   "app/files/PlantedApp.cpp|#include \"app/Screenshot.h\""
   "app/files/PlantedTool.cpp|#include \"tools/png/PngWriter.h\""
-  "app/files/PlantedBackend.cpp|#include \"platform/headless/HeadlessWindow.h\"")
+  "app/files/PlantedBackend.cpp|#include \"platform/headless/HeadlessWindow.h\""
+  "clip/PlantedVpx.cpp|#include <vpx/vpx_encoder.h>"
+  "app/clip/PlantedOpus.cpp|#include <opus.h>"
+  "tools/replay/PlantedOpus.cpp|#include <opus/opus.h>"
+  "clip/PlantedFiles.cpp|#include \"app/files/FileAccess.h\""
+  "clip/PlantedCodecs.cpp|#include \"platform/codecs/ClipCodecs.h\""
+  "platform/codecs/PlantedSibling.cpp|#include \"platform/openal/OpenAlOutput.h\""
+  "app/files/PlantedClip.cpp|#include \"clip/FlightClip.h\""
+  "app/clip/PlantedBackend.cpp|#include \"platform/sdl/SdlWindow.h\"")
 foreach(plant IN LISTS plants)
   string(FIND "${plant}" "|" bar)
   string(SUBSTRING "${plant}" 0 ${bar} file)
