@@ -15,6 +15,8 @@ import zipfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 PROGRAM = ['volantis.js', 'volantis.wasm', 'volantis.data']
 ICON_SIZES = [16, 32, 48, 64, 128, 192, 512]
+# The page's script: every module beside index.html (all but the worker), asked for by the build.
+MODULES = sorted(n for n in os.listdir(HERE) if n.endswith('.js') and n != 'sw.js')
 
 
 def read(path):
@@ -34,6 +36,7 @@ def main(args):
     files['manifest.webmanifest'] = read(os.path.join(HERE, 'manifest.webmanifest')).replace(
         b'@ICONS@', icon_list.encode())
     page = read(os.path.join(HERE, 'index.html'))
+    files.update((name, read(os.path.join(HERE, name))) for name in MODULES)
 
     digest = hashlib.sha256()
     for name in sorted(files) + ['index.html']:
@@ -42,6 +45,9 @@ def main(args):
     build_id = digest.hexdigest()[:16]
 
     files['index.html'] = page.replace(b'@BUILD@', build_id.encode())
+    sizes = json.dumps({name: len(files[name]) for name in PROGRAM}).encode()
+    for name in MODULES:
+        files[name] = files[name].replace(b'@BUILD@', build_id.encode()).replace(b'@SIZES@', sizes)
     # The page asks for the program and the manifest with the build in the address, so neither
     # the browser's cache nor an older worker hands it another build's; the worker caches those
     # addresses, and the page and the icons by name.
