@@ -112,6 +112,7 @@ export function fit() {
     w: size.w / dpr, h: size.h / dpr,
   };
   place(canvas, picture);
+  canvas.style.visibility = 'visible';
   page.picture = {areaWidth: areaW, areaHeight: areaH, width: size.w, height: size.h, dpr,
                   x: picture.x, y: picture.y, cssWidth: picture.w, cssHeight: picture.h};
   const m = program();

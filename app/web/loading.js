@@ -1,10 +1,11 @@
 // The program's download, counted: the start screen shows how much of the whole has come.
 'use strict';
-import {fail, ofThisBuild, page, show} from './page.js?build=@BUILD@';
+import {fail, ofThisBuild, page} from './page.js?build=@BUILD@';
 
 // The program's files and their sizes in bytes (app/web/pack_folder.py writes them).
 const sizes = JSON.parse('@SIZES@');
 const progress = document.getElementById('progress');
+const status = document.getElementById('status-text');
 const got = {};
 
 function tell() {
@@ -14,7 +15,8 @@ function tell() {
   page.loadTotal = total;
   if (page.state !== 'loading') return;
   const mb = (n) => (n / 1e6).toFixed(1);
-  show('loading', 'Loading Volantis\u2026 ' + mb(loaded) + ' of ' + mb(total) + ' MB');
+  status.textContent = (page.startWanted ? 'Starting once loaded\u2026 ' : 'Loading Volantis\u2026 ') +
+    mb(loaded) + ' of ' + mb(total) + ' MB';
   progress.hidden = false;
   progress.max = total;
   progress.value = loaded;
@@ -41,8 +43,14 @@ function fetchCounted(name) {
   });
 }
 
+// The download starts once the start screen is painted: the screen comes first, not after the
+// program's megabytes.
 export function loadProgram(Module) {
   tell();
+  requestAnimationFrame(function () { setTimeout(function () { fetchProgram(Module); }, 0); });
+}
+
+function fetchProgram(Module) {
   // emscripten's loader tells the data file's bytes as "... (loaded/total)".
   Module.setStatus = function (text) {
     const part = /\((\d+)\/\d+\)/.exec(text || '');

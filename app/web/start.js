@@ -160,6 +160,8 @@ function hearProgram() {
 // Sound may start only after a gesture: the game starts on the player's click, tap, key or
 // pad button.
 function startGame() {
+  // Pressed while the program loads: it starts once it can.
+  if (page.state === 'loading') page.startWanted = true;
   if (page.state !== 'ready') return;
   page.state = 'starting';
   page.startClicked = performance.now();
@@ -198,8 +200,13 @@ function load() {
         page.state = 'ready';
         hideMessage();
         start.hidden = false;
+        const button = start.querySelector('button');
+        button.removeAttribute('aria-disabled');
+        // Kept in its place, unseen: the start screen does not move under the player's finger.
+        document.getElementById('start-status').style.visibility = 'hidden';
         fit();
-        start.querySelector('button').focus();
+        button.focus();
+        if (page.startWanted) startGame();
       }).catch(function (e) { fail(e.message); });
     },
   };
@@ -212,6 +219,7 @@ function load() {
     }
   });
   onPadPress(startGame);
+  wordStart();
   onDeviceChange(function () { if (page.state === 'loading' || page.state === 'ready') wordStart(); });
   loadProgram(Module);
 }

@@ -3,9 +3,14 @@
 #include "platform/PicturePlacement.h"
 #include "platform/web/BrowserPage.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
+// The picture has at most this many pixels a side (a room of an 8K screen is drawn within it and
+// widened by the browser): two such pictures stay within 100 MB of the program's memory.
+constexpr int LargestSide = 4096;
+
 // 32-bit XRGB (the frame's) to the canvas's R, G, B, A bytes, opaque, in place.
 void ToCanvasBytes(std::vector<std::uint32_t>& pixels)
 {
@@ -65,8 +70,8 @@ void TPageWindow::ShowOnPage()
     shownArea_ = area;
     TPicturePlacement at = WholeScale(frameWidth_, frameHeight_, 1);
     if (area.Width > 0 && area.Height > 0)
-        at = PlacePicture(frameWidth_, frameHeight_, area.Width, area.Height, TFitMode::Aspect,
-                          LargestFactor);
+        at = PlacePicture(frameWidth_, frameHeight_, std::min(area.Width, LargestSide),
+                          std::min(area.Height, LargestSide), TFitMode::Aspect, LargestFactor);
     if (at.Width <= 0 || at.Height <= 0)
         return;
     at.Left = at.Top = 0;

@@ -80,7 +80,7 @@ async function loading(browser) {
   await page.evaluateOnNewDocument(() => {
     window.toldTexts = [];
     document.addEventListener('DOMContentLoaded', () => {
-      const text = document.getElementById('message-text');
+      const text = document.getElementById('status-text');
       new MutationObserver(() => window.toldTexts.push(text.textContent))
         .observe(text, {childList: true, characterData: true, subtree: true});
     });
@@ -99,7 +99,47 @@ async function loading(browser) {
         `the loading screen counts the bytes of the whole program (${seen.loaded} of ${seen.total}; ` +
         `told "${seen.texts[0]}" ... "${seen.texts[seen.texts.length - 1]}")`);
   check(seen.description.length >= 50, `the page has a meta description ("${seen.description}")`);
+  // Every module is asked for at once (they import one another: a chain of round trips else),
+  // with its build; the program only after the first paint (the start screen comes first).
+  const modules = fs.readdirSync(process.env.WEB).filter((f) => f.endsWith('.js') &&
+                                                               f !== 'sw.js' && f !== 'volantis.js').sort();
+  const order = await page.evaluate(() => ({
+    preloaded: Array.from(document.querySelectorAll('link[rel=modulepreload]')).map((l) => l.getAttribute('href')),
+    paint: (performance.getEntriesByName('first-contentful-paint')[0] || {}).startTime,
+    wasm: (performance.getEntriesByType('resource').find((e) => /volantis\.wasm/.test(e.name)) || {}).startTime}));
+  const build = await page.evaluate(() => window.volantisPage.build);
+  const missing = modules.filter((m) => !order.preloaded.includes(m + '?build=' + build));
+  check(modules.length >= 6 && !missing.length && order.paint > 0 && order.wasm >= order.paint,
+        `the page asks for its ${modules.length} modules at once (missing: ${missing.join(' ') || 'none'}), ` +
+        `the program after the first paint (${Math.round(order.paint)} ms, the wasm at ${Math.round(order.wasm)} ms)`);
   await page.close();
+
+  // On a slow line the start screen shows from the first paint, and a press while the program
+  // loads starts the game once it is there.
+  // (A context of its own: no service worker of the earlier visits answers it.)
+  const fresh = await browser.createBrowserContext();
+  const slow = await fresh.newPage();
+  const session = await slow.target().createCDPSession();
+  await session.send('Network.enable');
+  await session.send('Network.emulateNetworkConditions', {offline: false, latency: 20,
+    downloadThroughput: 1000000, uploadThroughput: 1000000});
+  await slow.goto(base + '/index.html', {waitUntil: 'domcontentloaded'});
+  let early = null;
+  for (let i = 0; i < 100 && !early; ++i) {
+    early = await slow.evaluate(() => {
+      const status = document.getElementById('status-text');
+      return /of [\d.]+ MB/.test(status.textContent) && window.volantisPage.state === 'loading' &&
+        !document.getElementById('start').hidden ? status.textContent : null;
+    });
+    if (!early) await sleep(20);
+  }
+  await slow.focus('#start-button');
+  await slow.keyboard.press('Enter');
+  const wanted = await slow.evaluate(() => window.volantisPage.state);
+  check(!!early && wanted === 'loading' && await waitState(slow, ['running'], 60),
+        `the start screen counts the download ("${early}"); Enter pressed meanwhile (${wanted}) starts the game once loaded`);
+  await slow.close();
+  await fresh.close();
 }
 
 async function play(browser) {
@@ -372,14 +412,15 @@ async function touchFlight(browser) {
 }
 
 // The screens the page is played on: phones and tablets by touch, desktops by mouse and keys,
-// each at its device pixels per CSS pixel. The last is a small phone at 1x, where the picture
-// is smaller than the frame (the area rule).
+// each at its device pixels per CSS pixel; a small phone at 1x, where the picture is smaller
+// than the frame (the area rule), and a phone of a fractional ratio.
 const SCREENS = [
   ['phone 360x640', 360, 640, 3, true], ['phone 640x360', 640, 360, 3, true],
   ['phone 568x320', 568, 320, 2, true], ['phone 844x390', 844, 390, 3, true],
   ['phone 390x844', 390, 844, 3, true], ['tablet 820x1180', 820, 1180, 2, true],
   ['tablet 1180x820', 1180, 820, 2, true], ['desktop 1366x768', 1366, 768, 1, false],
   ['desktop 1920x1080', 1920, 1080, 1, false], ['small phone 320x568 at 1x', 320, 568, 1, true],
+  ['phone 915x412 at 2.625x', 915, 412, 2.625, true],
 ];
 const FLIGHT_CONTROLS = ['turn-anticlockwise', 'turn-clockwise', 'fire', 'speed-down', 'speed-up'];
 const TOOLBAR = ['pause', 'shot', 'save', 'open', 'link'];
@@ -655,8 +696,26 @@ async function screens(browser) {
         if (!effects[name](rows)) moved.push(name);
       }
       check(!moved.length, `${what}: each flight control acts as its key (failed: ${moved.join(' ') || 'none'})`);
+      // A mouse held on a control, or a key on the focused one, holds it as a finger does.
+      let from = await rowsOf(page);
+      const anti = centreOf(l, 'turn-anticlockwise');
+      await page.mouse.move(anti.x, anti.y);
+      await page.mouse.down();
+      await sleep(400);
+      await page.mouse.up();
+      await sleep(60);
+      const byMouse = (await traceRows(page)).slice(from);
+      await page.focus('[data-action=fire]');
+      from = await rowsOf(page);
+      await page.keyboard.down(' ');
+      await sleep(400);
+      await page.keyboard.up(' ');
+      await sleep(60);
+      const byKey = (await traceRows(page)).slice(from);
+      check(turned(byMouse) === 1 && fires(byKey),
+            `${what}: a mouse held on ↺ turns, Space on the focused fire control fires`);
       // The keys fly too: the controls step aside, and the next touch brings them back.
-      const from = await rowsOf(page);
+      from = await rowsOf(page);
       await page.focus('#canvas');
       await page.keyboard.down('ArrowRight');
       await sleep(300);
@@ -664,6 +723,11 @@ async function screens(browser) {
       const keyed = (await traceRows(page)).slice(from);
       const aside = await page.evaluate(() => document.getElementById('controls-fire').hidden &&
                                               document.getElementById('controls-turn').hidden);
+      const asideLayout = await shownControls(page);
+      checkCovering(asideLayout, `${what} with the touch controls aside`, false);
+      check(asideLayout.canvas.w >= l.canvas.w && asideLayout.canvas.h >= l.canvas.h,
+            `${what}: with the controls aside the picture takes their room ` +
+            `(${l.canvas.w}x${l.canvas.h} -> ${asideLayout.canvas.w}x${asideLayout.canvas.h})`);
       await tap(session, {x: l.picture.x + l.picture.w / 2, y: l.picture.y + l.picture.h / 2});
       await sleep(100);
       const back = await page.evaluate(() => !document.getElementById('controls-fire').hidden);
@@ -1029,6 +1093,15 @@ async function resizedWhilePaused(browser) {
   check(after.ticks === ticks && after.size === '1440x1080' && after.shown === '1440x1080',
         `paused, the picture is drawn anew at the new window's size (${after.size} canvas pixels ` +
         `shown at ${after.shown}, ${after.ticks - ticks} ticks meanwhile)`);
+  // An 8K screen's room: the picture drawn at most 4096 pixels a side, widened by the browser.
+  await page.setViewport({width: 7680, height: 4320});
+  await sleep(600);
+  const huge = await page.evaluate(() => {
+    const c = document.getElementById('canvas'), r = c.getBoundingClientRect();
+    return `${c.width}x${c.height} shown at ${r.width}x${r.height}`;
+  });
+  check(huge === '4096x3072 shown at 5760x4320',
+        `on a 7680x4320 screen the picture is 4096x3072 pixels, shown at the room's size (${huge})`);
   await page.close();
 }
 
