@@ -73,10 +73,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if name == '' or name.endswith('/'):
             name += 'index.html'
         root = self.server.root
-        path = os.path.realpath(os.path.join(root, name))
-        # Nothing outside the folder, and never a precompressed copy by its own name.
-        if (not path.startswith(root + os.sep) or not os.path.isfile(path) or
-                name.endswith(('.gz', '.br'))):
+        # Nothing outside the folder (links inside it are the folder's own business), and never
+        # a precompressed copy by its own name.
+        path = os.path.normpath(os.path.join(root, name))
+        if not path.startswith(root + os.sep) or name.endswith(('.gz', '.br')):
+            return self.fail(404, 'not found')
+        if os.path.isdir(path):
+            self.send_response(301)
+            self.send_header('Location', url.path + '/' + ('?' + url.query if url.query else ''))
+            self.send_header('Content-Length', '0')
+            self.end_headers()
+            return
+        if not os.path.isfile(path):
             return self.fail(404, 'not found')
 
         encoding, sent = None, path

@@ -173,8 +173,13 @@ def serving(out, build_id):
         again, body = get(port, '/index.html', 'gzip', {'If-None-Match': tag})
         check(again.status == 304 and body == b'', 'an unchanged file is answered 304 (%d)' %
               again.status)
+        os.mkdir(os.path.join(out, 'beta'))
+        response, _ = get(port, '/beta?x=1')
+        check(response.status == 301 and response.getheader('Location') == '/beta/?x=1',
+              'a folder without its slash is sent to its address with one (%d %s)' % (
+                  response.status, response.getheader('Location')))
         for path in ['/volantis.wasm.br', '/../hosting_test.py', '/%2e%2e/program/volantis.js',
-                     '/missing.js']:
+                     '/missing.js', '/beta/']:
             response, _ = get(port, path, 'br')
             check(response.status == 404, '%s is not served (%d)' % (path, response.status))
     finally:

@@ -156,6 +156,17 @@ async function twoCopies(browser) {
   const context = await browser.createBrowserContext();
   const stable = pack('first', 'volantis');
   const beta = pack('second', 'volantis-beta');
+  // What the workers before this one left: caches named 'volantis-ID' only. One of /volantis/'s
+  // goes with its first new build; one of another copy's stays.
+  const legacy = await context.newPage();
+  await legacy.goto(`${base()}/volantis/icon-16.png`);
+  await legacy.evaluate(async (base) => {
+    await (await caches.open('volantis-0123456789abcdef')).put(`${base}/volantis/index.html`,
+                                                               new Response('old'));
+    await (await caches.open('volantis-fedcba9876543210')).put(`${base}/volantis-old/index.html`,
+                                                               new Response('old'));
+  }, base());
+  await legacy.close();
   const pages = {};
   for (const [dir, id] of [['volantis', stable], ['volantis-beta', beta]]) {
     pages[dir] = await context.newPage();
@@ -163,12 +174,15 @@ async function twoCopies(browser) {
     check(ofBuild(got, id) && await keptHere(pages[dir]), `/${dir}/ is kept`);
   }
   const names = await cacheNames(pages.volantis);
-  check(names.join() === [cacheName('volantis', stable), cacheName('volantis-beta', beta)].sort().join(),
-        `each keeps its own cache, neither dropped the other's (${names.join(', ')})`);
+  check(names.join() === [cacheName('volantis', stable), cacheName('volantis-beta', beta),
+                          'volantis-fedcba9876543210'].sort().join(),
+        `each keeps its own cache, neither dropped the other's; an older worker's cache of ` +
+        `this copy is dropped, one of another copy's stays (${names.join(', ')})`);
   const ids = [];
   for (const dir of ['volantis', 'volantis-beta']) {
     const session = await pages[dir].createCDPSession();
     ids.push((await session.send('Page.getAppId')).appId);
+    await session.detach();
   }
   check(ids[0] && ids[1] && ids[0] !== ids[1], `they install as two apps (${ids.join(', ')})`);
   await stopServer();
@@ -189,8 +203,9 @@ async function twoCopies(browser) {
       .then((r) => r && r.update()).catch(() => {}));
     return false;
   });
-  check(replaced && replaced.join() ===
-        [cacheName('volantis', stableNext), cacheName('volantis-beta', beta)].sort().join(),
+  check(replaced && replaced.join() === [cacheName('volantis', stableNext),
+                                         cacheName('volantis-beta', beta),
+                                         'volantis-fedcba9876543210'].sort().join(),
         `a new build of /volantis/ replaces its copy and leaves /volantis-beta/'s ` +
         `(${(replaced || []).join(', ')})`);
   await context.close();
@@ -200,8 +215,7 @@ async function twoCopies(browser) {
 // keeps (its radius is two fifths of the side).
 async function maskable(browser) {
   console.log('-- the maskable icon');
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
+  const page = await browser.newPage();
   pack('first', 'icon');
   await page.goto(`${base()}/icon/index.html`);
   const got = await page.evaluate(async () => {
@@ -228,7 +242,7 @@ async function maskable(browser) {
   check(got.sizes === '512x512' && got.width === 512 && got.height === 512 && got.opaque &&
         got.outside === 0 && got.share > 0.1,
         `the maskable icon is opaque, the aircraft inside the safe circle (${JSON.stringify(got)})`);
-  await context.close();
+  await page.close();
 }
 
 (async () => {
