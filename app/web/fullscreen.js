@@ -4,17 +4,14 @@ import {canvas, stage} from './page.js?build=@BUILD@';
 
 export function offerFullscreen() {
   const fullscreenButton = document.getElementById('fullscreen');
-  // Full screen (and landscape, where the browser lets the page lock it) in one tap.
+  // Full screen in one tap; the page plays in either orientation, so neither is locked.
   fullscreenButton.addEventListener('click', function () {
     if (document.fullscreenElement) {
       document.exitFullscreen().catch(function () {});
       return;
     }
     if (!stage.requestFullscreen) return;
-    stage.requestFullscreen().then(function () {
-      if (screen.orientation && screen.orientation.lock)
-        return screen.orientation.lock('landscape');
-    }).catch(function () {}).then(function () { canvas.focus(); });
+    stage.requestFullscreen().catch(function () {}).then(function () { canvas.focus(); });
   });
 
   // Full screen is the browser's, asked for in the key's own event (browsers allow it only
@@ -30,6 +27,10 @@ export function offerFullscreen() {
   stage.addEventListener('keyup', function (e) {
     if (e.key === 'F11' || (e.key === 'Enter' && e.altKey)) e.stopPropagation();
   }, true);
+  // Tab is the page's, not the game's: it moves the focus on from the picture to the toolbar
+  // (the game's keyboard would keep it, and a player without a pointer would be caught).
+  for (const type of ['keydown', 'keyup'])
+    stage.addEventListener(type, function (e) { if (e.key === 'Tab') e.stopPropagation(); }, true);
   // The keys the game flies with never scroll the page while it has the focus.
   canvas.addEventListener('keydown', function (e) {
     if (e.key.startsWith('Arrow') || e.key === ' ' || e.key === 'PageUp' ||

@@ -1,64 +1,160 @@
-// Where the picture and the controls stand on the screen, placed anew at every change of size.
+// Where the picture and the controls stand on the screen, placed anew at every change of size
+// or of the controls shown. Nothing lies on anything else: the flight controls stand where the
+// thumbs are (the middle of the sides in landscape, the lower corners in portrait), the buttons
+// in the room left beside them, and the picture, the largest 4:3 the rest holds, in device
+// pixels, drawn by the program itself at that size (volantis_page_picture_area).
 'use strict';
-import {canvas, page, stage, toolbar} from './page.js?build=@BUILD@';
+import {canvas, page, program, stage, toolbar} from './page.js?build=@BUILD@';
 
+const FrameWidth = 640, FrameHeight = 480;
 const turnControls = document.getElementById('controls-turn');
 const fireControls = document.getElementById('controls-fire');
 const fullscreenButton = document.getElementById('fullscreen');
-// Room the touch controls take: a row or column of them with its margins (CSS pixels).
-const ControlBand = 112;
+const linkBox = document.getElementById('linkbox');
+const control = (action) => document.querySelector('[data-action="' + action + '"]');
+const Gap = 4, Margin = 4;
 
-// The picture at the largest whole scale that fits, or shrunk to fit where even 1 does not.
-// With touch the controls stand beside it (landscape) or below it (portrait), and lie over
-// its edges, translucent, only where the screen leaves no room for them.
+// The desktop's `aspect` fit: the largest picture of the frame's proportions in the area.
+export function aspect(width, height) {
+  if (width * FrameHeight >= height * FrameWidth)
+    return {w: Math.floor(height * FrameWidth / FrameHeight), h: height};
+  return {w: width, h: Math.floor(width * FrameHeight / FrameWidth)};
+}
+
+const place = (element, r) => Object.assign(element.style, {
+  left: r.x + 'px', top: r.y + 'px', width: r.w + 'px', height: r.h + 'px'});
+const meets = (a, b) => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+// The picture's middle, which nothing may cover: its central half across and down.
+export const middleOf = (p) => ({x: p.x + p.w / 4, y: p.y + p.h / 4, w: p.w / 2, h: p.h / 2});
+
+// Lays buttons of one size out in rows inside the slots, in order, as many as each slot holds;
+// gives back the ones left over.
+function fill(buttons, slots, bw, bh, placed, toRight) {
+  const left = buttons.slice();
+  for (const slot of slots) {
+    const columns = Math.floor((slot.w - 2 * Margin + Gap) / (bw + Gap));
+    const rows = Math.floor((slot.h - 2 * Margin + Gap) / (bh + Gap));
+    if (columns < 1 || rows < 1) continue;
+    const count = Math.min(left.length, columns * rows);
+    const used = Math.min(count, columns);
+    // A row narrower than its slot is centred in it.
+    const x0 = slot.x + (toRight ? slot.w - Margin - (used * (bw + Gap) - Gap) :
+                                   Math.floor((slot.w - (used * (bw + Gap) - Gap)) / 2));
+    for (let i = 0; i < count; ++i) {
+      const r = {x: x0 + (i % columns) * (bw + Gap),
+                 y: slot.y + Margin + Math.floor(i / columns) * (bh + Gap), w: bw, h: bh};
+      place(left[i], r);
+      placed.push(r);
+    }
+    left.splice(0, count);
+    if (!left.length) break;
+  }
+  return left;
+}
+
 export function fit() {
-  const w = stage.clientWidth, h = stage.clientHeight;
+  const W = stage.clientWidth, H = stage.clientHeight;
+  const dpr = window.devicePixelRatio || 1;
   const touch = page.touch;
-  const landscape = w >= h;
-  let roomW = w, roomH = h;
-  if (touch && landscape) roomW = Math.max(w - 2 * ControlBand, w / 2);
-  if (touch && !landscape) roomH = Math.max(h - 2 * ControlBand, h / 2);
-  let scale = Math.min(roomW / canvas.width, roomH / canvas.height);
-  if (scale >= 1) scale = Math.floor(scale);
-  const pw = Math.round(canvas.width * scale), ph = Math.round(canvas.height * scale);
-  canvas.style.width = pw + 'px';
-  canvas.style.height = ph + 'px';
-  turnControls.hidden = fireControls.hidden = fullscreenButton.hidden = !touch;
-  if (!touch) {
-    canvas.style.position = '';
-    toolbar.style.top = toolbar.style.width = '';
-    return;
+  const controls = touch && !page.aside;
+  const running = page.state === 'running';
+  const bw = touch ? 52 : 72, bh = touch ? 48 : 32;
+  const buttons = Array.from(toolbar.querySelectorAll('button'));
+  if (touch) buttons.push(fullscreenButton);
+  const placed = [];
+  let area = {x: 0, y: 0, w: W, h: H}, slots = [];
+  let portrait = false;
+  if (controls) {
+    // Round controls no smaller than a fingertip, fire a little larger.
+    const D = Math.max(52, Math.min(72, Math.round(Math.min(W, H) / 6))), F = D + 8;
+    const at = (action, x, y, size) => {
+      const r = {x: Math.round(x), y: Math.round(y), w: size, h: size};
+      place(control(action), r);
+      placed.push(r);
+    };
+    if (W >= H) {
+      const band = F + 16;
+      area = {x: band, y: 0, w: Math.max(0, W - 2 * band), h: H};
+      const turnH = 2 * D + 10, fireH = 2 * D + F + 20;
+      const turnTop = (H - turnH) / 2, fireTop = (H - fireH) / 2;
+      at('turn-anticlockwise', (band - D) / 2, turnTop, D);
+      at('turn-clockwise', (band - D) / 2, turnTop + D + 10, D);
+      at('speed-down', W - band + (band - D) / 2, fireTop, D);
+      at('fire', W - band + (band - F) / 2, fireTop + D + 10, F);
+      at('speed-up', W - band + (band - D) / 2, fireTop + D + F + 20, D);
+      const room = (x, top, bottom) => [{x, y: 0, w: band, h: Math.floor(top) - Gap},
+                                        {x, y: Math.ceil(bottom) + Gap, w: band,
+                                         h: H - Math.ceil(bottom) - Gap}];
+      const [leftTop, leftBottom] = room(0, turnTop, turnTop + turnH);
+      const [rightTop, rightBottom] = room(W - band, fireTop, fireTop + fireH);
+      slots = [leftTop, rightTop, leftBottom, rightBottom];
+    } else {
+      portrait = true;
+      const bottom = H - 16, side = 12;
+      at('turn-anticlockwise', side, bottom - D, D);
+      at('turn-clockwise', side + D + 16, bottom - D, D);
+      at('fire', W - side - F, bottom - F, F);
+      at('speed-down', W - side - 2 * D - 16, bottom - F - 12 - D, D);
+      at('speed-up', W - side - D, bottom - F - 12 - D, D);
+      const clustersTop = bottom - F - 12 - D - 12;
+      const columns = Math.max(1, Math.floor((W - 2 * Margin + Gap) / (bw + Gap)));
+      const rows = Math.ceil(buttons.length / columns);
+      const barH = rows * (bh + Gap) - Gap + 2 * Margin;
+      area = {x: 0, y: 0, w: W, h: Math.max(0, Math.min(clustersTop - barH, W * 3 / 4 + 1))};
+    }
   }
-  const left = Math.round((w - pw) / 2);
-  const top = landscape ? Math.round((h - ph) / 2) : Math.round(Math.min((h - ph) / 2, 8));
-  canvas.style.position = 'absolute';
-  canvas.style.left = left + 'px';
-  canvas.style.top = top + 'px';
-  const place = function (panel, x, y, width, height, column) {
-    Object.assign(panel.style, {left: x + 'px', top: y + 'px', width: width + 'px',
-                                height: height + 'px', flexDirection: column ? 'column' : 'row'});
+  // The picture: the largest 4:3 in the area, counted in device pixels, its corner on one.
+  const areaW = Math.max(1, Math.floor(area.w * dpr)), areaH = Math.max(1, Math.floor(area.h * dpr));
+  const size = aspect(areaW, areaH);
+  const picture = {
+    x: Math.round((area.x + (area.w - size.w / dpr) / 2) * dpr) / dpr,
+    y: portrait ? 0 : Math.round((area.y + (area.h - size.h / dpr) / 2) * dpr) / dpr,
+    w: size.w / dpr, h: size.h / dpr,
   };
-  // Full screen and the toolbar sit in the corners of the controls' room, out of the
-  // picture's way: above the controls beside it, or in a row below it.
-  fullscreenButton.style.top = (landscape ? 8 : top + ph + 8) + 'px';
-  toolbar.style.top = (landscape ? 4 : top + ph + 8) + 'px';
-  toolbar.style.width = landscape ? '' : '230px';
-  if (landscape) {
-    const side = Math.max(left, ControlBand);
-    const over = left < ControlBand;
-    place(turnControls, 0, 0, side, h, true);
-    place(fireControls, w - side, 0, side, h, true);
-    turnControls.classList.toggle('over', over);
-    fireControls.classList.toggle('over', over);
-  } else {
-    const below = h - (top + ph);
-    const band = Math.max(below, ControlBand);
-    const over = below < ControlBand;
-    place(turnControls, 0, h - band, Math.round(w / 2), band, false);
-    place(fireControls, Math.round(w / 2), h - band, w - Math.round(w / 2), band, false);
-    turnControls.classList.toggle('over', over);
-    fireControls.classList.toggle('over', over);
+  place(canvas, picture);
+  page.picture = {areaWidth: areaW, areaHeight: areaH, width: size.w, height: size.h, dpr,
+                  x: picture.x, y: picture.y, cssWidth: picture.w, cssHeight: picture.h};
+  const m = program();
+  if (m && m._volantis_page_picture_area) m._volantis_page_picture_area(areaW, areaH);
+
+  if (portrait) {
+    slots = [{x: 0, y: Math.ceil(picture.y + picture.h), w: W, h: H}];
+  } else if (!controls) {
+    const right = picture.x + picture.w, below = picture.y + picture.h;
+    slots = [{x: 0, y: 0, w: Math.floor(picture.x), h: H},
+             {x: Math.ceil(right), y: 0, w: W - Math.ceil(right), h: H},
+             {x: 0, y: 0, w: W, h: Math.floor(picture.y)},
+             {x: 0, y: Math.ceil(below), w: W, h: H - Math.ceil(below)}];
   }
+  // What no room beside the picture holds goes in a row over its top edge, never its middle,
+  // at the right: the game writes its figures at the left.
+  const over = fill(buttons, slots, bw, bh, placed);
+  const bar = {x: picture.x, y: picture.y, w: picture.w, h: bh + 2 * Margin};
+  fill(over, [bar], bw, bh, placed, true);
+  page.buttonsOver = over.map((b) => b.id);
+  turnControls.hidden = fireControls.hidden = !controls || !running;
+  fullscreenButton.hidden = !touch || !running;
+  placeLinkBox(picture, placed, buttons, W, H);
+}
+
+// The link box: below the buttons, or over the picture's top or bottom edge, wherever it covers
+// none of them and not the picture's middle.
+function placeLinkBox(picture, placed, buttons, W, H) {
+  if (linkBox.hidden) return;
+  const h = 56;
+  // Below the toolbar's lowest row where that is above the picture's middle.
+  const shown = buttons.map((b) => b.getBoundingClientRect());
+  const lowest = (rows) => rows.reduce((y, r) => Math.max(y, r.bottom), 0) + Gap;
+  const below = lowest(shown.filter((r) => r.top < picture.y + picture.h / 4));
+  const candidates = [];
+  for (const w of [Math.min(W - 2 * Margin, 640), Math.floor(picture.w) - 2 * Gap])
+    for (const y of [picture.y + picture.h + Gap, lowest(shown), below, picture.y + Gap, picture.y + picture.h - h - Gap])
+      for (const x of [picture.x + (picture.w - w) / 2, Margin, W - w - Margin])
+        candidates.push({x: Math.round(x), y: Math.round(y), w, h});
+  const middle = middleOf(picture);
+  const free = candidates.find((c) => c.x >= 0 && c.y >= 0 && c.x + c.w <= W && c.y + h <= H &&
+                                      !meets(c, middle) && !placed.some((r) => meets(c, r)));
+  place(linkBox, free || candidates[0]);
 }
 
 export function keepFitted() {

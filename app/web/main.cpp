@@ -9,6 +9,7 @@
 // `--trace` (?trace=1) records the trace rows of a game played in the page too. `--play FILE`
 // shows a recorded flight, `--play-link FILE` the flight in a link (the page's #flight=CODE),
 // and the viewer flies on at its end or at the first key, touch or button.
+#include "app/files/InputScriptFile.h"
 #include "core/FrameHash.h"
 #include "flights/FlightLink.h"
 #include "flights/FlightPlayback.h"
@@ -134,6 +135,14 @@ std::string ReadFile(const std::string& path)
     return true;
 }();
 
+// The largest flight file the page opens to watch: the desktop's reader's limit, told before
+// anything of a larger file is read.
+[[maybe_unused]] const bool FlightLimitQuestion = [] {
+    OfferPageQuestion("flight-limit",
+                      [](std::string_view) { return std::to_string(MaxInputScriptBytes); });
+    return true;
+}();
+
 // The frame the game drew last, as the desktop's F12 takes it, handed to the page.
 void TakeScreenshot(TForm1& form)
 {
@@ -209,6 +218,7 @@ struct TWebGame {
                 Application->RunFrame(1);
         else
             Application->RunFrame(MaxTicksPerFrame);
+        Window->ShowOnPage();
         TellPageTicks(Tick);
         if (!Told) {
             TellPage(TPageState::Running);

@@ -85,8 +85,10 @@ def main(args):
         content = templates[name] if name in templates else files[name]
         digest.update(name.encode() + b'\0' + hashlib.sha256(content).digest())
     build_id = digest.hexdigest()[:16]
+    # The modules also learn the program's sizes, to tell the load's progress.
+    sizes = json.dumps({name: len(files[name]) for name in PROGRAM}).encode()
     for name, content in templates.items():
-        files[name] = content.replace(b'@BUILD@', build_id.encode())
+        files[name] = content.replace(b'@BUILD@', build_id.encode()).replace(b'@SIZES@', sizes)
 
     # Everything but the icons and screenshots is asked for with the build in its address, the
     # page included (the worker keeps it so, never by its bare name, which a newer deploy may

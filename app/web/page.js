@@ -28,6 +28,7 @@ export function show(kind, text) {
   message.hidden = false;
   message.className = 'panel' + (kind === 'failed' ? ' error' : '');
   messageText.textContent = text;
+  document.getElementById('progress').hidden = kind !== 'loading';
 }
 export function hideMessage() { message.hidden = true; }
 export function fail(text, whole) {

@@ -1,13 +1,15 @@
 // The page's start: it loads the program, offers the start screen and runs the game from it.
 // The other rooms of the page are set up from here, in this order.
 'use strict';
-import {offerFiles} from './files.js?build=@BUILD@';
+import {followDevices, onDeviceChange, onPadPress} from './devices.js?build=@BUILD@';
+import {nameFlightLimit, offerFiles} from './files.js?build=@BUILD@';
 import {offerFullscreen} from './fullscreen.js?build=@BUILD@';
-import {keepFitted} from './layout.js?build=@BUILD@';
+import {fit, keepFitted} from './layout.js?build=@BUILD@';
 import {offerLinks} from './linkbox.js?build=@BUILD@';
 import {keepOffline} from './offline.js?build=@BUILD@';
 import {answer, ask, canvas, fail, hideMessage, ofThisBuild, page, params, show, start,
         toolbar} from './page.js?build=@BUILD@';
+import {loadProgram} from './loading.js?build=@BUILD@';
 import {checkSound, countSound} from './sound.js?build=@BUILD@';
 import {offerToolbar} from './toolbar.js?build=@BUILD@';
 import {offerTouch} from './touch.js?build=@BUILD@';
@@ -49,13 +51,11 @@ function offerLink() {
   window.Module.FS.mkdir('/link');
   window.Module.FS.writeFile('/link/flight.link', sharedLink);
   const told = answer(ask('flight-link', '/link/flight.link'));
-  const text = start.querySelector('div').lastChild;
   if (!told.ok) {
     page.linkRefused = told.text;
-    const refused = document.createElement('span');
-    refused.className = 'refused';
+    const refused = start.querySelector('.refused');
     refused.textContent = 'This flight link cannot be played: ' + told.text + '.';
-    start.querySelector('div').insertBefore(refused, text);
+    refused.hidden = false;
     return;
   }
   page.linkTitle = told.text;
@@ -64,9 +64,32 @@ function offerLink() {
     args.push('--input-link', '/link/flight.link', '--ticks', params.get('ticks'));
     return;
   }
-  text.textContent = ' Click to watch it. At its end, or at any key, touch or button, you fly ' +
-    'on from there.';
+  page.linkPlayed = true;
   args.push('--play-link', '/link/flight.link');
+}
+
+// The start screen's words, for the device in hand.
+const startText = document.getElementById('start-text');
+function wordStart() {
+  const how = page.pad ? 'press a button of the gamepad' : page.touch ? 'tap here' :
+    'click or press Enter';
+  const capital = how[0].toUpperCase() + how.slice(1);
+  if (watched !== null)
+    startText.textContent = 'A saved flight: ' + how + ' to watch it. At its end you fly on from there.';
+  else if (page.linkPlayed)
+    startText.textContent = capital + ' to watch it. At its end, or at any key, touch or button, ' +
+      'you fly on from there.';
+  else if (page.pad)
+    startText.textContent = capital + ' to start. Turn with the stick or the d-pad, fire with the ' +
+      'bottom button (A); the triggers change the speed.';
+  else if (page.touch)
+    startText.textContent = 'Tap here to start. Turn with \u21BA and \u21BB on the left; fire with ' +
+      '\u2739, slower and faster with \u2212 and + on the right; the corner button gives full screen.';
+  else
+    startText.textContent = 'Click or press Enter to start. Fly with the arrow keys, fire with ' +
+      'Space; Alt+Enter or F11 for full screen. Keys reach the game while it has the focus; click ' +
+      'it to give it back.';
+  page.startText = startText.textContent;
 }
 
 // What the program tells the page (platform/web/BrowserPage.cpp).
@@ -76,6 +99,7 @@ function hearProgram() {
     toolbar.hidden = input !== null || args.includes('--input-link');
     page.firstFrame = performance.now();
     hideMessage();
+    fit();
     canvas.focus();
     setTimeout(checkSound, 500);
   };
@@ -87,7 +111,18 @@ function hearProgram() {
   page.failed = fail;
   page.recording = function () { return window.Module.recording(); };
   page.title = function (title) { if (title) document.title = title; };
-  page.record = function (list, line) { (page.records[list] = page.records[list] || []).push(line); };
+  // The trace keeps its newest rows only (?tail=N of them, to a quarter more between trims):
+  // an hour's flight would fill the page's memory. traceDropped counts the rows let go.
+  const tail = Math.max(1, Math.floor(Number(params.get('tail'))) || 100000);
+  page.records.traceDropped = 0;
+  page.record = function (list, line) {
+    const rows = page.records[list] = page.records[list] || [];
+    rows.push(line);
+    if (list === 'trace' && rows.length > tail + Math.ceil(tail / 4)) {
+      page.records.traceDropped += rows.length - tail;
+      rows.splice(0, rows.length - tail);
+    }
+  };
   page.tick = function (count) { page.ticks = Number(count); };
   page.errorBox = function (caption, text) {
     page.errors.push(text);
@@ -102,12 +137,24 @@ function hearProgram() {
   });
 }
 
+// Sound may start only after a gesture: the game starts on the player's click, tap, key or
+// pad button.
+function startGame() {
+  if (page.state !== 'ready') return;
+  page.state = 'starting';
+  page.startClicked = performance.now();
+  start.hidden = true;
+  canvas.focus();
+  try {
+    window.Module.callMain(args);
+  } catch (e) {
+    if (e !== 'unwind') fail(e && e.message ? e.message : String(e));
+  }
+}
+
 function load() {
   addEventListener('error', function (e) { fail(e.message || 'a script error'); });
   addEventListener('unhandledrejection', function (e) { fail(String(e.reason)); });
-  if (watched !== null)
-    start.querySelector('div').lastChild.textContent = ' A saved flight: click to watch it. ' +
-      'At its end you fly on from there.';
   const ready = inputReady();
   ready.catch(function () {}); // told once the program is loaded
   const Module = window.Module = {
@@ -119,7 +166,6 @@ function load() {
     // The flight so far as an input script in --record's format.
     recording: function () { return Module.UTF8ToString(Module._volantis_page_recording()); },
     locateFile: ofThisBuild,
-    setStatus: function () {},
     onRuntimeInitialized: function () {
       ready.then(function (file) {
         if (file) {
@@ -127,36 +173,35 @@ function load() {
           Module.FS.writeFile('/input/' + file.name, file.data);
         }
         offerLink();
+        nameFlightLimit();
+        wordStart();
         page.state = 'ready';
         hideMessage();
         start.hidden = false;
+        fit();
+        start.querySelector('button').focus();
       }).catch(function (e) { fail(e.message); });
     },
   };
-  // Sound may start only after a gesture: the game starts on the player's click.
-  start.addEventListener('click', function () {
-    if (page.state !== 'ready') return;
-    page.state = 'starting';
-    page.startClicked = performance.now();
-    start.hidden = true;
-    canvas.focus();
-    try {
-      Module.callMain(args);
-    } catch (e) {
-      if (e !== 'unwind') fail(e && e.message ? e.message : String(e));
+  start.addEventListener('click', startGame);
+  // Enter or Space start it wherever the focus is, the picture included.
+  document.addEventListener('keydown', function (e) {
+    if (page.state === 'ready' && (e.key === 'Enter' || e.key === ' ') && !e.altKey) {
+      e.preventDefault();
+      startGame();
     }
   });
-
-  const script = document.createElement('script');
-  script.src = ofThisBuild('volantis.js');
-  script.onerror = function () { fail('volantis.js could not be loaded'); };
-  document.body.appendChild(script);
+  onPadPress(startGame);
+  onDeviceChange(function () { if (page.state === 'loading' || page.state === 'ready') wordStart(); });
+  loadProgram(Module);
 }
 
 keepOffline();
 keepFitted();
+followDevices();
 offerTouch();
 offerFullscreen();
+fit();
 if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
   fail('Volantis cannot run here: this browser does not offer WebAssembly (or has it ' +
        'turned off). A current Firefox, Chrome, Safari or Edge runs it.', true);

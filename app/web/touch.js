@@ -1,15 +1,11 @@
 // The touch controls: each stands for one of the game's keys, held while a finger is on it.
 'use strict';
-import {fit} from './layout.js?build=@BUILD@';
+import {useTouch} from './devices.js?build=@BUILD@';
 import {canvas, page, program} from './page.js?build=@BUILD@';
 
-// Touch: on the first touch, or at once on a device whose pointer is a finger.
-function useTouch() {
-  if (page.touch) return;
-  page.touch = true;
-  document.body.classList.add('touch');
-  fit();
-}
+// The page's own buttons and boxes take touches as taps, clicks and selections, as everywhere.
+const ownedByPage = (target) => target.closest &&
+  target.closest('#toolbar, #linkbox, #errorbox, #fullscreen, #start, #message');
 
 // The controls under every finger are held, each as the key it stands for (the game tells
 // which): fingers may slide from one control to the next, and several may be held at once.
@@ -32,18 +28,16 @@ function touched(e) {
   held.forEach(function (a) { if (!now.has(a)) press(a, false); });
   now.forEach(function (a) { if (!held.has(a)) press(a, true); });
   held = now;
-  // While playing nothing of the page scrolls, zooms, selects or opens a menu by touch.
-  if (page.state === 'running' && e.cancelable && !e.target.closest('#fullscreen, #errorbox')) {
+  // While playing nothing else of the page scrolls, zooms, selects or opens a menu by touch.
+  if (page.state === 'running' && e.cancelable && !ownedByPage(e.target)) {
     e.preventDefault();
     if (e.type === 'touchstart') canvas.focus();
   }
 }
 
 export function offerTouch() {
-  if (window.matchMedia && matchMedia('(pointer: coarse)').matches) useTouch();
-  fit();
   document.addEventListener('contextmenu', function (e) {
-    if (page.touch && page.state === 'running') e.preventDefault();
+    if (page.touch && page.state === 'running' && !ownedByPage(e.target)) e.preventDefault();
   });
   ['touchstart', 'touchmove', 'touchend', 'touchcancel'].forEach(function (type) {
     document.addEventListener(type, touched, {passive: false});

@@ -129,3 +129,41 @@ void GivePageScreenshot(const std::uint8_t* rgb, int width, int height)
         },
         rgb, width, height);
 }
+
+namespace {
+TPageArea& PictureArea()
+{
+    static TPageArea area;
+    return area;
+}
+} // namespace
+
+TPageArea PagePictureArea()
+{
+    return PictureArea();
+}
+
+// Sizes beyond any screen are the page's mistake: taken as none.
+extern "C" EMSCRIPTEN_KEEPALIVE void volantis_page_picture_area(int width, int height)
+{
+    constexpr int Largest = 16384;
+    const bool sound = width > 0 && height > 0 && width <= Largest && height <= Largest;
+    PictureArea() = sound ? TPageArea{width, height} : TPageArea{};
+}
+
+void ShowPagePicture(const std::uint8_t* rgba, int width, int height)
+{
+    EM_ASM(
+        {
+            const canvas = Module['canvas'];
+            if (!canvas)
+                return;
+            if (canvas.width != $1 || canvas.height != $2) {
+                canvas.width = $1;
+                canvas.height = $2;
+            }
+            const pixels = new Uint8ClampedArray(HEAPU8.buffer, $0, $1 * $2 * 4);
+            canvas.getContext('2d').putImageData(new ImageData(pixels, $1, $2), 0, 0);
+        },
+        rgba, width, height);
+}

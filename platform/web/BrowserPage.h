@@ -41,6 +41,16 @@ void OfferPageCommand(std::string_view name, std::function<int()> command);
 // main runs (a static initialiser), the page can ask it before the click that starts the game.
 void OfferPageQuestion(std::string_view name, std::function<std::string(std::string_view)> answer);
 
+// The room the page gives the picture, in device pixels (`volantis_page_picture_area(w, h)`,
+// told again at every change of the page's layout): 0 x 0 until the page tells.
+struct TPageArea {
+    int Width = 0, Height = 0;
+};
+TPageArea PagePictureArea();
+// A picture for the page's canvas, which takes its size: 8-bit R, G, B, A, rows top-down
+// without gaps.
+void ShowPagePicture(const std::uint8_t* rgba, int width, int height);
+
 // A screenshot for the page to save as a PNG file: the frame's pixels as 8-bit R, G, B triples,
 // rows top-down without gaps.
 void GivePageScreenshot(const std::uint8_t* rgb, int width, int height);

@@ -72,6 +72,36 @@ async function hold(page, key, ms) {
 const canvasPicture = (page) =>
   page.evaluate(() => document.getElementById('canvas').toDataURL('image/png'));
 
+// While the program loads the page tells how much of it has come; it names itself to search
+// engines.
+async function loading(browser) {
+  console.log('-- the page while it loads');
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    window.toldTexts = [];
+    document.addEventListener('DOMContentLoaded', () => {
+      const text = document.getElementById('message-text');
+      new MutationObserver(() => window.toldTexts.push(text.textContent))
+        .observe(text, {childList: true, characterData: true, subtree: true});
+    });
+  });
+  await page.goto(base + '/index.html');
+  if (!check(await waitState(page, ['ready'], 60), 'the page loads')) return;
+  const seen = await page.evaluate(() => ({texts: window.toldTexts, loaded: window.volantisPage.loaded,
+    total: window.volantisPage.loadTotal,
+    description: (document.querySelector('meta[name=description]') || {}).content || ''}));
+  const whole = ['volantis.js', 'volantis.wasm', 'volantis.data']
+    .reduce((sum, f) => sum + fs.statSync(path.join(process.env.WEB, f)).size, 0);
+  const counts = seen.texts.map((t) => /([\d.]+) of ([\d.]+) MB/.exec(t)).filter(Boolean);
+  check(seen.total === whole && seen.loaded === whole && counts.length >= 2 &&
+        counts[counts.length - 1][1] === counts[counts.length - 1][2] &&
+        Number(counts[0][1]) < Number(counts[0][2]),
+        `the loading screen counts the bytes of the whole program (${seen.loaded} of ${seen.total}; ` +
+        `told "${seen.texts[0]}" ... "${seen.texts[seen.texts.length - 1]}")`);
+  check(seen.description.length >= 50, `the page has a meta description ("${seen.description}")`);
+  await page.close();
+}
+
 async function play(browser) {
   console.log('-- a flight with keys pressed in the page');
   const page = await open(browser, '?trace=1');
@@ -91,8 +121,10 @@ async function play(browser) {
     const r = c.getBoundingClientRect();
     return `${r.width}x${r.height} at ${r.left},${r.top}`;
   });
-  check(size === '1280x960 at 60,20',
-        `the picture is centred at a whole scale (${size} in 1400x1000)`);
+  const drawn = await page.$eval('#canvas', (c) => `${c.width}x${c.height}`);
+  check(size === '1333x1000 at 34,0' && drawn === '1333x1000',
+        `the picture is the largest 4:3 the window holds, centred, drawn at its size ` +
+        `(${size} in 1400x1000, ${drawn} canvas pixels)`);
   check(await page.$eval('#canvas', (c) => getComputedStyle(c).imageRendering) === 'pixelated',
         'with sharp pixels');
   check(await page.evaluate(() => !window.volantisPage.touch &&
@@ -339,6 +371,320 @@ async function touchFlight(browser) {
   await portrait.close();
 }
 
+// The screens the page is played on: phones and tablets by touch, desktops by mouse and keys,
+// each at its device pixels per CSS pixel. The last is a small phone at 1x, where the picture
+// is smaller than the frame (the area rule).
+const SCREENS = [
+  ['phone 360x640', 360, 640, 3, true], ['phone 640x360', 640, 360, 3, true],
+  ['phone 568x320', 568, 320, 2, true], ['phone 844x390', 844, 390, 3, true],
+  ['phone 390x844', 390, 844, 3, true], ['tablet 820x1180', 820, 1180, 2, true],
+  ['tablet 1180x820', 1180, 820, 2, true], ['desktop 1366x768', 1366, 768, 1, false],
+  ['desktop 1920x1080', 1920, 1080, 1, false], ['small phone 320x568 at 1x', 320, 568, 1, true],
+];
+const FLIGHT_CONTROLS = ['turn-anticlockwise', 'turn-clockwise', 'fire', 'speed-down', 'speed-up'];
+const TOOLBAR = ['pause', 'shot', 'save', 'open', 'link'];
+// The desktop's aspect fit (platform/PicturePlacement.cpp) of the 640 x 480 frame.
+const aspectOf = (w, h) => (w * 480 >= h * 640 ? {w: Math.floor(h * 640 / 480), h}
+                                                : {w, h: Math.floor(w * 480 / 640)});
+const meets = (a, b) => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+const middleOf = (p) => ({x: p.x + p.w / 4, y: p.y + p.h / 4, w: p.w / 2, h: p.h / 2});
+
+// Every shown control of the page and the picture, by name, with the point tests' answers:
+// whether points inside each (its centre and four points near its edges) hit it.
+function shownControls(page) {
+  return page.evaluate(() => {
+    const rect = (e) => { const r = e.getBoundingClientRect(); return {x: r.left, y: r.top, w: r.width, h: r.height}; };
+    const list = Array.from(document.querySelectorAll(
+      '[data-action], #toolbar button, #fullscreen, #linkbox input, #linkbox button'))
+      .filter((e) => !e.closest('[hidden]') && e.getBoundingClientRect().width > 0)
+      .map((e) => {
+        const r = rect(e);
+        const points = [[0.5, 0.5], [0.3, 0.3], [0.7, 0.3], [0.3, 0.7], [0.7, 0.7]]
+          .map(([fx, fy]) => document.elementFromPoint(r.x + fx * r.w, r.y + fy * r.h));
+        return {name: e.dataset.action || e.id, ...r, round: getComputedStyle(e).borderRadius === '50%',
+                hit: points.every((p) => p === e || (p && e.contains(p)))};
+      });
+    const canvas = document.getElementById('canvas');
+    const p = rect(canvas);
+    const middle = document.elementFromPoint(p.x + p.w / 2, p.y + p.h / 2);
+    const box = document.getElementById('linkbox');
+    return {controls: list, picture: p, middleHit: middle === canvas, width: innerWidth,
+            height: innerHeight, box: box.hidden ? null : rect(box),
+            canvas: {w: canvas.width, h: canvas.height}, fit: window.volantisPage.picture};
+  });
+}
+
+// Nothing over anything: each control answers at its own points, none meets another, none meets
+// the picture's middle; flight controls round and at least 48 px, where thumbs are.
+function checkCovering(l, what, touch) {
+  const names = (list) => list.map((c) => c.name).join(' ');
+  check(l.controls.length > 0 && l.controls.every((c) => c.hit) && l.middleHit,
+        `${what}: points inside each control hit it, the picture's middle hits the picture (` +
+        `missed: ${names(l.controls.filter((c) => !c.hit)) || 'none'})`);
+  const pairs = [];
+  l.controls.forEach((a, i) => l.controls.slice(i + 1).forEach((b) => {
+    if (meets(a, b) && !(a.name.startsWith('link-') && b.name.startsWith('link-'))) pairs.push(a.name + '/' + b.name);
+  }));
+  const middle = middleOf(l.picture);
+  const overMiddle = l.controls.filter((c) => meets(c, middle)).concat(l.box && meets(l.box, middle) ? [{name: 'linkbox'}] : []);
+  check(!pairs.length && !overMiddle.length && l.controls.every((c) => c.x >= 0 && c.y >= 0 &&
+          c.x + c.w <= l.width + 0.5 && c.y + c.h <= l.height + 0.5),
+        `${what}: no control meets another, the picture's middle or the screen's edge ` +
+        `(overlaps: ${pairs.join(', ') || 'none'}; over the middle: ${names(overMiddle) || 'none'})`);
+  if (!touch) return;
+  const flight = l.controls.filter((c) => FLIGHT_CONTROLS.includes(c.name));
+  const buttons = l.controls.filter((c) => !c.name.startsWith('link-'));
+  check(flight.length === 5 && flight.every((c) => c.round && Math.abs(c.w - c.h) < 0.5) &&
+        buttons.every((c) => c.w >= 48 && c.h >= 48),
+        `${what}: the flight controls are round and every button at least 48 px (` +
+        buttons.map((c) => `${c.name} ${Math.round(c.w)}x${Math.round(c.h)}`).join(', ') + ')');
+  const landscape = l.width >= l.height;
+  const centre = (c) => ({x: c.x + c.w / 2, y: c.y + c.h / 2});
+  const turn = flight.filter((c) => c.name.startsWith('turn')).map(centre);
+  const fire = flight.filter((c) => !c.name.startsWith('turn')).map(centre);
+  const anchored = landscape
+    ? turn.every((p) => p.x < l.width / 6 + 20 && Math.abs(p.y - l.height / 2) < l.height / 3) &&
+      fire.every((p) => p.x > l.width * 5 / 6 - 20 && Math.abs(p.y - l.height / 2) < l.height / 3)
+    : turn.every((p) => p.x < l.width / 2 && p.y > l.height * 0.7) &&
+      fire.every((p) => p.x > l.width / 2 && p.y > l.height * 0.7);
+  check(anchored, `${what}: the flight controls stand where the thumbs are (` +
+        (landscape ? 'the middle of the sides' : 'the lower corners') + ')');
+}
+
+// A tap where a finger touches the screen.
+async function tap(session, point) {
+  await touchScreen(session, 'touchStart', [point]);
+  await sleep(30);
+  await touchScreen(session, 'touchEnd', []);
+}
+const centreOf = (l, name) => {
+  const c = l.controls.find((c) => c.name === name);
+  return c ? {x: c.x + c.w / 2, y: c.y + c.h / 2} : {x: -1, y: -1};
+};
+
+// The picture on the canvas against the frame it shows, scaled by the desktop's rule for the
+// area the page gave it (tests/e2e/check_picture.py, exactly).
+async function checkPixels(page, l, what, slug) {
+  const got = await page.evaluate(() => new Promise((resolve) => {
+    const p = window.volantisPage;
+    const told = p.savePicture;
+    p.savePicture = (rgb, w, h) => {
+      p.savePicture = told;
+      const frame = btoaBytes(rgb);
+      const c = document.getElementById('canvas');
+      const rgba = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      const rgbShown = new Uint8Array(c.width * c.height * 3);
+      for (let i = 0, j = 0; i < rgba.length; i += 4, j += 3) rgbShown.set(rgba.subarray(i, i + 3), j);
+      resolve({frame, w, h, shown: btoaBytes(rgbShown), sw: c.width, sh: c.height});
+    };
+    function btoaBytes(bytes) {
+      let s = '';
+      for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+      return btoa(s);
+    }
+    p.screenshot();
+  }));
+  const {areaWidth: W, areaHeight: H} = l.fit;
+  const want = aspectOf(W, H);
+  if (!check(got.w === 640 && got.h === 480 && got.sw === want.w && got.sh === want.h,
+             `${what}: the canvas is ${got.sw}x${got.sh} device pixels, the aspect fit of the ` +
+             `${W}x${H} the page gives it (${want.w}x${want.h})`)) return;
+  // The area as the desktop's screen would show it: the picture centred on black.
+  const shot = Buffer.alloc(W * H * 3);
+  const shown = Buffer.from(got.shown, 'base64');
+  const left = Math.trunc((W - want.w) / 2), top = Math.trunc((H - want.h) / 2);
+  for (let y = 0; y < want.h; ++y)
+    shown.copy(shot, ((top + y) * W + left) * 3, y * want.w * 3, (y + 1) * want.w * 3);
+  const shotFile = path.join(process.env.WORK, slug + '.rgb'), frameFile = path.join(process.env.WORK, slug + '-frame.rgb');
+  fs.writeFileSync(shotFile, shot);
+  fs.writeFileSync(frameFile, Buffer.from(got.frame, 'base64'));
+  let said = '';
+  let ok = false;
+  try {
+    said = childProcess.execFileSync('python3', [process.env.CHECK_PICTURE, shotFile, String(W), String(H),
+                                                 frameFile, 'aspect', '0'], {stdio: 'pipe'}).toString().trim();
+    ok = true;
+  } catch (e) {
+    said = String(e.stderr || e.message).trim().split('\n').slice(-1)[0];
+  }
+  check(ok, `${what}: the picture's pixels are the desktop's aspect fit of the frame (${said})`);
+}
+
+// What each screen's player presses, and that it acts.
+async function screens(browser) {
+  console.log('-- the page on every kind of screen, pressed as its player presses it');
+  const context = await browser.createBrowserContext();
+  await context.overridePermissions(base, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+  const shares = [];
+  for (const [what, width, height, dpr, touch] of SCREENS) {
+    const page = await context.newPage();
+    page.on('pageerror', (e) => console.log('page error: ' + e.message));
+    await keepDownloads(page);
+    const session = await page.target().createCDPSession();
+    await page.setViewport({width, height, deviceScaleFactor: dpr, isMobile: touch, hasTouch: touch});
+    await page.goto(base + '/index.html?trace=1');
+    if (!check(await waitState(page, ['ready'], 60), `${what}: the page loads`)) { await page.close(); continue; }
+    const words = await page.evaluate(() => document.getElementById('start-button').textContent);
+    const startShown = await page.evaluate(() => {
+      const b = document.getElementById('start-button'), r = b.getBoundingClientRect();
+      return [[0.1, 0.1], [0.5, 0.5], [0.9, 0.9], [0.1, 0.9], [0.9, 0.1]].every(([fx, fy]) =>
+        b.contains(document.elementFromPoint(r.left + fx * r.width, r.top + fy * r.height)));
+    });
+    check(startShown, `${what}: nothing covers the start screen`);
+    const focused = await page.evaluate(() => document.activeElement.id);
+    check(focused === 'start-button' && (touch ? /Tap here to start/.test(words) && !/arrow keys|[Cc]lick/.test(words)
+                                               : /press Enter/.test(words) && /arrow keys/.test(words)),
+          `${what}: the start is a focused button in the words of ${touch ? 'touch' : 'keys and clicks'} ("${words}")`);
+    if (touch) {
+      const start = await page.$eval('#start-button', (b) => { const r = b.getBoundingClientRect(); return {x: r.left + r.width / 2, y: r.top + r.height / 2}; });
+      await tap(session, start);
+    } else {
+      await page.keyboard.press(width > 1500 ? ' ' : 'Enter');
+    }
+    if (!check(await waitState(page, ['running'], 30),
+               `${what}: ${touch ? 'a tap' : width > 1500 ? 'Space' : 'Enter'} starts the game`)) { await page.close(); continue; }
+    await sleep(400);
+    let l = await shownControls(page);
+    checkCovering(l, what, touch);
+    // The picture against the largest 4:3 the screen holds.
+    const whole = aspectOf(Math.floor(width * dpr), Math.floor(height * dpr));
+    const share = (l.canvas.w * l.canvas.h) / (whole.w * whole.h);
+    shares.push(`${what}: ${l.canvas.w}x${l.canvas.h} of ${whole.w}x${whole.h} (${(share * 100).toFixed(0)} %)`);
+    check(Math.abs(l.picture.w * dpr - l.canvas.w) < 1 && Math.abs(l.picture.h * dpr - l.canvas.h) < 1 &&
+          (touch ? share >= 0.7 : share === 1),
+          `${what}: the picture ${l.canvas.w}x${l.canvas.h} device pixels, one canvas pixel each, ` +
+          `${(share * 100).toFixed(0)} % of the largest 4:3 the screen holds (${whole.w}x${whole.h})`);
+    await page.screenshot({path: path.join(process.env.SHOTS, 'screen-' + what.replace(/[^a-z0-9]+/g, '-') + '.png')});
+
+    const ticks = () => page.evaluate(() => window.volantisPage.ticks);
+    const downloads = () => page.evaluate(() => window.downloads.length);
+    // Presses by the player's means: a finger, the mouse, or the keyboard (Tab from the picture
+    // to the button, then Enter).
+    const methods = touch ? ['touch'] : ['mouse', 'keys'];
+    for (const method of methods) {
+      const press = async (name) => {
+        l = await shownControls(page);
+        if (method === 'touch') return tap(session, centreOf(l, name));
+        if (method === 'mouse') {
+          const p = centreOf(l, name);
+          return page.mouse.click(p.x, p.y);
+        }
+        if (name.startsWith('link-')) await page.focus('#link-field');
+        else await page.focus('#canvas');
+        for (let i = 0; i < 12; ++i) {
+          await page.keyboard.press('Tab');
+          if (await page.evaluate((n) => document.activeElement.id === n, name)) break;
+        }
+        await page.keyboard.press('Enter');
+      };
+      const how = `${what}, by ${method}`;
+      await press('pause');
+      await sleep(150);
+      const a = await ticks();
+      await sleep(500);
+      const b = await ticks();
+      await press('pause');
+      await sleep(300);
+      const c = await ticks();
+      check(a === b && c > b, `${how}: Pause stops the ticks (${b - a} in 0.5 s) and goes on (${c - b})`);
+      const before = await downloads();
+      await press('shot');
+      const shot = await nextDownload(page, before + 1);
+      check(shot && /\.png$/.test(shot.name), `${how}: Picture saves the frame (${shot && shot.name})`);
+      await press('save');
+      const saved = await nextDownload(page, before + 2);
+      check(saved && /\.input$/.test(saved.name), `${how}: Save saves the flight (${saved && saved.name})`);
+      const [chooser] = await Promise.all([page.waitForFileChooser({timeout: 3000}).catch(() => null), press('open')]);
+      check(!!chooser, `${how}: Open asks for a file`);
+      if (chooser) await chooser.cancel();
+      await press('link');
+      await sleep(200);
+      l = await shownControls(page);
+      const link = await page.evaluate(() => ({link: window.volantisPage.link,
+                                               field: document.getElementById('link-field').value}));
+      check(l.box && link.link.startsWith(base + '/index.html?trace=1#flight=') && link.field === link.link,
+            `${how}: Link shows the flight's link (${link.link.length} characters)`);
+      checkCovering(l, how + ' with the link shown', false);
+      const small = await page.evaluate(() => Array.from(document.querySelectorAll(
+        '#toolbar button, #linkbox input, #linkbox button, #start-button'))
+        .map((e) => [e.id, parseFloat(getComputedStyle(e).fontSize)])
+        .filter(([id, size]) => size < (id === 'link-field' ? 16 : 12)));
+      check(!small.length, `${how}: the toolbar's text at least 12 px, the link field's 16 px ` +
+            `(smaller: ${small.map((e) => e.join(' ')).join(', ') || 'none'})`);
+      if (method !== 'keys') {
+        // The field takes the focus and the whole link is selected, to copy by hand.
+        await page.evaluate(() => document.getElementById('canvas').focus());
+        const field = centreOf(l, 'link-field');
+        if (method === 'touch') await tap(session, field); else await page.mouse.click(field.x, field.y);
+        await sleep(100);
+        const selected = await page.evaluate(() => {
+          const f = document.getElementById('link-field');
+          return document.activeElement === f && f.selectionStart === 0 && f.selectionEnd === f.value.length;
+        });
+        check(selected, `${how}: the link's field takes the ${method} and selects the link`);
+      }
+      await page.evaluate(() => { window.volantisPage.copied = ''; });
+      await press('link-copy');
+      await sleep(200);
+      const copied = await page.evaluate(() => navigator.clipboard.readText().catch((e) => 'refused: ' + e.message));
+      check(copied === link.link, `${how}: Copy puts the link on the clipboard (${copied.slice(0, 40)}...)`);
+      await press('link-close');
+      await sleep(100);
+      check(await page.evaluate(() => document.getElementById('linkbox').hidden),
+            `${how}: the close button closes the link`);
+    }
+    if (touch) {
+      // Each flight control as its key: the same turn, fire or speed in the trace.
+      l = await shownControls(page);
+      const holdTouch = async (name, ms) => {
+        const from = await rowsOf(page);
+        await touchScreen(session, 'touchStart', [centreOf(l, name)]);
+        await sleep(ms);
+        await touchScreen(session, 'touchEnd', []);
+        await sleep(60);
+        return (await traceRows(page)).slice(from);
+      };
+      const speedChange = (rows) => rows.length < 2 ? 0 : Math.sign(column(rows[rows.length - 1], 'speed') - column(rows[0], 'speed'));
+      const effects = {'turn-anticlockwise': (r) => turned(r) === 1, 'turn-clockwise': (r) => turned(r) === -1,
+                       'fire': fires, 'speed-up': (r) => speedChange(r) === 1, 'speed-down': (r) => speedChange(r) === -1};
+      const moved = [];
+      for (const name of ['turn-anticlockwise', 'turn-clockwise', 'fire', 'speed-up', 'speed-down']) {
+        const rows = await holdTouch(name, 400);
+        if (!effects[name](rows)) moved.push(name);
+      }
+      check(!moved.length, `${what}: each flight control acts as its key (failed: ${moved.join(' ') || 'none'})`);
+      // The keys fly too: the controls step aside, and the next touch brings them back.
+      const from = await rowsOf(page);
+      await page.focus('#canvas');
+      await page.keyboard.down('ArrowRight');
+      await sleep(300);
+      await page.keyboard.up('ArrowRight');
+      const keyed = (await traceRows(page)).slice(from);
+      const aside = await page.evaluate(() => document.getElementById('controls-fire').hidden &&
+                                              document.getElementById('controls-turn').hidden);
+      await tap(session, {x: l.picture.x + l.picture.w / 2, y: l.picture.y + l.picture.h / 2});
+      await sleep(100);
+      const back = await page.evaluate(() => !document.getElementById('controls-fire').hidden);
+      check(turned(keyed) === -1 && aside && back,
+            `${what}: a key turns as its control does, the controls step aside meanwhile and come back at a touch`);
+      // Full screen and back, by the corner button.
+      await tap(session, centreOf(await shownControls(page), 'fullscreen'));
+      await sleep(300);
+      const full = await page.evaluate(() => document.fullscreenElement && document.fullscreenElement.id);
+      await tap(session, centreOf(await shownControls(page), 'fullscreen'));
+      await sleep(300);
+      check(full === 'stage' && await page.evaluate(() => !document.fullscreenElement),
+            `${what}: the full screen button goes to full screen and back (${full})`);
+    }
+    await checkPixels(page, await shownControls(page), what, 'pixels-' + width + 'x' + height);
+    check((await page.evaluate(() => window.volantisPage.errors.length)) === 0 &&
+          await state(page) === 'running', `${what}: no error, the game still runs`);
+    await page.close();
+  }
+  console.log('  the picture on each screen, in device pixels:\n    ' + shares.join('\n    '));
+  await context.close();
+}
+
 async function gamepad(browser) {
   console.log('-- a gamepad in the page');
   const page = await browser.newPage();
@@ -368,12 +714,26 @@ async function gamepad(browser) {
       },
     };
   });
+  // On a touch screen, with the pad plugged in before the start: the start screen speaks of
+  // the pad, its button starts the game, and the touch controls step aside while it flies.
+  await page.setViewport({width: 844, height: 390, deviceScaleFactor: 1, isMobile: true, hasTouch: true});
+  const session = await page.target().createCDPSession();
   await page.goto(base + '/index.html?trace=1');
   if (!check(await waitState(page, ['ready'], 60), 'the page loads')) return;
-  await page.click('#start');
-  if (!check(await waitState(page, ['running'], 30), 'the game runs')) return;
+  const touchWords = await page.$eval('#start-button', (b) => b.textContent);
   await page.evaluate(() => window.standInPad.plug());
   await sleep(300);
+  const padWords = await page.$eval('#start-button', (b) => b.textContent);
+  check(/Tap here/.test(touchWords) && /press a button of the gamepad/i.test(padWords) &&
+        /stick/.test(padWords) && !/Tap|arrow keys/.test(padWords),
+        `once a pad is seen the start screen speaks of it ("${padWords}")`);
+  await page.evaluate(() => window.standInPad.set([0, 0, 0, 0], {0: 1}));
+  if (!check(await waitState(page, ['running'], 30), 'the pad\'s button starts the game')) return;
+  await page.evaluate(() => window.standInPad.set([0, 0, 0, 0], []));
+  await sleep(300);
+  const controlsShown = () => page.evaluate(() => !document.getElementById('controls-turn').hidden &&
+                                                  !document.getElementById('controls-fire').hidden);
+  check(!await controlsShown(), 'the touch controls step aside for the pad');
   // A pad's new state reaches the ticks at the page's next frames: some rows are waited for,
   // not a time, so a slow page still measures the new state alone.
   const settle = async (count) => {
@@ -390,6 +750,7 @@ async function gamepad(browser) {
   let rows = await span([-1, 0, 0, 0], [], 400);
   check(turned(rows) !== 0, `the left stick turns (${turned(rows)})`);
   const left = turned(rows);
+
   rows = await span([0, 0, 0, 0], {15: 1}, 400);
   check(turned(rows) === -left, `the d-pad turns the other way (${turned(rows)})`);
   rows = await span([0, 0, 0, 0], [], 300);
@@ -417,6 +778,15 @@ async function gamepad(browser) {
   await sleep(100);
   rows = await span([0, 0, 0, 0], {0: 1}, 400);
   check(fires(rows), 'plugged in again, it fires again');
+  await page.evaluate(() => window.standInPad.set([0, 0, 0, 0], []));
+  await sleep(100);
+  await touchScreen(session, 'touchStart', [{x: 422, y: 195}]);
+  await touchScreen(session, 'touchEnd', []);
+  await sleep(100);
+  check(await controlsShown(), 'a touch brings the touch controls back');
+  await page.evaluate(() => window.standInPad.set([-1, 0, 0, 0], []));
+  await sleep(200);
+  check(!await controlsShown(), 'and the pad in use sends them aside again');
   const recording = await page.evaluate(() => window.volantisPage.recording());
   check(/ stick -3276[78] 0/.test(recording) && / button 1/.test(recording),
         `the recording holds the stick and the button as a controller's: ${recording.split('\n').join('; ')}`);
@@ -456,10 +826,16 @@ async function toolbar(browser) {
   await sleep(500);
   const ticks = () => page.evaluate(() => window.volantisPage.ticks);
   const bar = await page.$eval('#toolbar', (t) => {
-    const r = t.getBoundingClientRect(), c = document.getElementById('canvas').getBoundingClientRect();
-    return !t.hidden && (r.right <= c.left || r.bottom <= c.top);
+    const c = document.getElementById('canvas').getBoundingClientRect();
+    const middle = {left: c.left + c.width / 4, right: c.right - c.width / 4,
+                    top: c.top + c.height / 4, bottom: c.bottom - c.height / 4};
+    return !t.hidden && Array.from(t.querySelectorAll('button')).every((b) => {
+      const r = b.getBoundingClientRect();
+      return r.width > 0 && (r.right <= middle.left || r.left >= middle.right ||
+                             r.bottom <= middle.top || r.top >= middle.bottom);
+    });
   });
-  check(bar, 'the toolbar shows, out of the picture\'s way');
+  check(bar, 'the toolbar shows, none of its buttons over the picture\'s middle');
 
   // Pause by the button, and by a hidden tab: no ticks meanwhile, and none caught up after.
   const stopped = async (pause, resume, what) => {
@@ -533,15 +909,55 @@ async function toolbar(browser) {
   check(flown.length > 200 && first < 0,
         `watched, it flies the same ${flown.length} ticks` +
         (first < 0 ? '' : ` (first difference at tick ${first + 1}: ${flown[first]} / ${watched[first]})`));
-  // Dropped on the page, a file is watched the same way.
-  await Promise.all([page.waitForNavigation(), page.evaluate((text) => {
-    const data = new DataTransfer();
-    data.items.add(new File([text], 'dropped.input'));
-    document.dispatchEvent(new DragEvent('drop', {dataTransfer: data, cancelable: true}));
-  }, '1-40 39\n41-60 none\n')]);
-  check(page.url().includes('watch=1') &&
+  // Dropped on the page during a flight, a file is watched the same way once the player says
+  // so; said no, the flight goes on.
+  const drop = (text, name, size) => page.evaluate((t, n, z) => {
+    window.readFiles = window.readFiles || 0;
+    const parts = z ? [new Uint8Array(z)] : [t];
+    const file = new File(parts, n);
+    const read = file.text.bind(file);
+    file.text = () => { ++window.readFiles; return read(); };
+    // DataTransfer copies the file: the drop's own list is given instead.
+    const event = new DragEvent('drop', {cancelable: true});
+    Object.defineProperty(event, 'dataTransfer', {value: {files: [file]}});
+    document.dispatchEvent(event);
+  }, text, name, size);
+  const asked = [];
+  const answer = (yes) => (dialog) => { asked.push(dialog.message()); return yes ? dialog.accept() : dialog.dismiss(); };
+  let answering = answer(false);
+  const onDialog = (d) => answering(d);
+  page.on('dialog', onDialog);
+  const flying = page.url();
+  await drop('1-40 39\n41-60 none\n', 'dropped.input');
+  await sleep(500);
+  check(asked.length === 1 && /dropped\.input.*ends/.test(asked[0]) && page.url() === flying &&
+        await state(page) === 'running',
+        `a drop during a flight asks first ("${asked[0]}"); answered no, the flight goes on`);
+  // Larger than the flight reader takes: told in a line, and nothing read.
+  await drop('', 'huge.input', 20 << 20);
+  await sleep(300);
+  const told = await page.evaluate(() => ({told: window.volantisPage.told, read: window.readFiles,
+                                           shown: !document.getElementById('notice').hidden}));
+  check(told.shown && /huge\.input is 20\.0 MB: a flight file holds at most 16\.0 MB/.test(told.told) &&
+        told.read === 0 && asked.length === 1 && await state(page) === 'running',
+        `a file over the reader's limit is refused before it is read ("${told.told}")`);
+  // A browser that cannot keep it for the page says so, and the flight goes on.
+  answering = answer(true);
+  await page.evaluate(() => {
+    window.keptSetItem = Storage.prototype.setItem;
+    Storage.prototype.setItem = () => { throw new DOMException('full', 'QuotaExceededError'); };
+  });
+  await drop('1-40 39\n', 'full.input');
+  await sleep(500);
+  const full = await page.evaluate(() => window.volantisPage.told);
+  check(/could not keep full\.input.*QuotaExceededError/.test(full) && page.url() === flying &&
+        await state(page) === 'running', `a full storage is told ("${full}") and the flight goes on`);
+  await page.evaluate(() => { Storage.prototype.setItem = window.keptSetItem; });
+  await Promise.all([page.waitForNavigation(), drop('1-40 39\n41-60 none\n', 'dropped.input')]);
+  page.off('dialog', onDialog);
+  check(page.url().includes('watch=1') && asked.length === 3 &&
         await page.evaluate(() => sessionStorage.getItem('volantis-watch')) === '1-40 39\n41-60 none\n',
-        'a file dropped on the page opens it to watch');
+        'answered yes, the dropped file opens to watch');
   await page.close();
 
   // The picture is the frame the game presented: the golden flight's frame at tick 100.
@@ -580,6 +996,27 @@ async function toolbar(browser) {
     }), frame.content) : '';
   const golden = fs.readFileSync(path.join(goldenDir, 'flight.hashes'), 'utf8').split('\n')[100];
   check(golden.endsWith(',' + hash), `the picture has the replay's frame at tick 100 (${hash}, golden ${golden})`);
+  await page.close();
+}
+
+// ?trace=1 keeps the newest rows only: ?tail=N of them, to a quarter more between trims.
+async function traceTail(browser) {
+  console.log('-- a long trace keeps its tail');
+  const page = await open(browser, '?trace=1&tail=200');
+  if (!check(await waitState(page, ['ready'], 60), 'the page loads')) return;
+  await page.click('#start');
+  if (!check(await waitState(page, ['running'], 30), 'the game runs')) return;
+  for (let i = 0; i < 200 && (await page.evaluate(() => window.volantisPage.ticks)) < 900; ++i) await sleep(50);
+  await page.click('#pause');
+  await sleep(200);
+  const kept = await page.evaluate(() => ({rows: window.volantisPage.records.trace.slice(),
+    dropped: window.volantisPage.records.traceDropped, ticks: window.volantisPage.ticks}));
+  const ticksOf = kept.rows.map((r) => column(r, 'tick'));
+  check(kept.ticks >= 900 && kept.rows.length >= 200 && kept.rows.length <= 250 &&
+        kept.dropped + kept.rows.length === kept.ticks && ticksOf[ticksOf.length - 1] === kept.ticks &&
+        ticksOf.every((t, i) => i === 0 || t === ticksOf[i - 1] + 1),
+        `after ${kept.ticks} ticks the trace keeps the newest ${kept.rows.length} rows ` +
+        `(${kept.dropped} let go), in order`);
   await page.close();
 }
 
@@ -930,13 +1367,16 @@ function weight() {
   // One browser for every check; the page's sound refusal is staged in the page itself.
   const browser = await launch(['--autoplay-policy=no-user-gesture-required']);
   try {
+    await loading(browser);
     await play(browser);
     await touchFlight(browser);
+    await screens(browser);
     await gamepad(browser);
     await offline(browser);
     await toolbar(browser);
     await links(browser);
     await replay(browser);
+    await traceTail(browser);
     await failures_shown(browser);
     await noWebAssembly(browser);
   } finally {

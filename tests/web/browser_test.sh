@@ -88,5 +88,5 @@ mkdir -p "$shots"
 echo "browser test: screenshots in $shots"
 
 NODE_PATH="$tools/node_modules" CHROMIUM="$chromium" PROFILE="$work/profile" SHOTS="$shots" \
-  SERVER_LOG="$work/server.log" GOLDEN_LINK="$golden_link" PACK="$top/app/web/pack_folder.py" WORK="$work" WEB="$web" \
+  SERVER_LOG="$work/server.log" GOLDEN_LINK="$golden_link" PACK="$top/app/web/pack_folder.py" CHECK_PICTURE="$top/tests/e2e/check_picture.py" WORK="$work" WEB="$web" \
   node "$here/browser_test.cjs" "http://127.0.0.1:$port" "$top/tests/golden"
