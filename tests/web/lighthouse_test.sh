@@ -66,11 +66,6 @@ import sys
 report, kind = sys.argv[1:]
 with open(report) as f:
     r = json.load(f)
-# Audits that fail by design, each with its reason; every other failed audit fails the test.
-EXCUSED = {
-    'valid-source-maps': 'the program is WebAssembly built from C++ (-Oz): a source map needs debug '
-                         'information in every object and would outweigh the page',
-}
 failed = []
 for name, category in sorted(r['categories'].items()):
     score = category['score']
@@ -81,9 +76,7 @@ for name, category in sorted(r['categories'].items()):
         if audit['scoreDisplayMode'] in ('binary', 'numeric', 'metricSavings') and \
                 audit['score'] is not None and audit['score'] < 1:
             print('      %s %s %s' % (audit['id'], audit['score'], audit.get('displayValue', '')))
-            if audit['id'] in EXCUSED:
-                print('        (excused: %s)' % EXCUSED[audit['id']])
-            elif name != 'performance':
+            if name != 'performance':
                 failed.append('%s: %s' % (name, audit['id']))
     if score is None:
         failed.append('%s has no score' % name)
