@@ -221,6 +221,7 @@ async function maskable(browser) {
   const got = await page.evaluate(async () => {
     const manifest = await (await fetch(document.querySelector('link[rel=manifest]').href)).json();
     const icon = manifest.icons.find((i) => i.purpose === 'maskable');
+    if (!icon) return {maskable: 'none in the manifest'};
     const picture = await createImageBitmap(await (await fetch(icon.src)).blob());
     const canvas = new OffscreenCanvas(picture.width, picture.height);
     const context = canvas.getContext('2d');
