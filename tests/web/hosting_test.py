@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The page's folder as the packing step writes it and as scripts/serve-web.py sends it, on a
 small made-up build (no emscripten needed):
-    hosting_test.py   (ctest runs it; needs python3 and Debian's brotli)
-Fails naming what is wrong."""
+    hosting_test.py [APP-WEB-DIR SERVE-WEB]   (ctest names both, so a change to either reruns it)
+Needs python3 and Debian's brotli; fails naming what is wrong."""
 import gzip
 import hashlib
 import http.client
@@ -17,8 +17,9 @@ import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.dirname(os.path.dirname(HERE))
-PACK = os.path.join(TOP, 'app', 'web', 'pack_folder.py')
-SERVE = os.path.join(TOP, 'scripts', 'serve-web.py')
+PACK = os.path.join(sys.argv[1] if len(sys.argv) > 1 else os.path.join(TOP, 'app', 'web'),
+                    'pack_folder.py')
+SERVE = sys.argv[2] if len(sys.argv) > 2 else os.path.join(TOP, 'scripts', 'serve-web.py')
 failures = []
 
 
