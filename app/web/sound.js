@@ -17,9 +17,12 @@ export function countSound() {
     Counted.prototype = NativeAudioContext.prototype;
     window.AudioContext = window.webkitAudioContext = Counted;
   }
-  canvas.addEventListener('mousedown', function () {
+  // A click or a tap on the game turns sound on (a touch cancels the click that would follow).
+  const resume = function () {
     audioContexts.forEach(function (c) { if (c.state !== 'running') c.resume().then(checkSound); });
-  });
+  };
+  canvas.addEventListener('mousedown', resume);
+  canvas.addEventListener('touchstart', resume, {passive: true});
 }
 
 export function checkSound() {
@@ -28,7 +31,7 @@ export function checkSound() {
   page.audioStates = audioContexts.map(function (c) { return c.state; });
   if (refused) {
     notice.textContent = 'Sound is off: the browser did not allow it to start. ' +
-                         'Click the game to turn it on.';
+                         (page.touch ? 'Tap' : 'Click') + ' the game to turn it on.';
     notice.hidden = false;
   } else {
     notice.hidden = true;

@@ -107,6 +107,7 @@ function hearProgram() {
     page.state = 'ended';
     page.text = text;
     show('ended', 'Volantis: ' + text + '. Reload the page to fly again.');
+    fit();
   };
   page.failed = fail;
   page.recording = function () { return window.Module.recording(); };

@@ -45,6 +45,7 @@ void OfferPageQuestion(std::string_view name, std::function<std::string(std::str
 // told again at every change of the page's layout): 0 x 0 until the page tells.
 struct TPageArea {
     int Width = 0, Height = 0;
+    friend constexpr bool operator==(const TPageArea&, const TPageArea&) = default;
 };
 TPageArea PagePictureArea();
 // A picture for the page's canvas, which takes its size: 8-bit R, G, B, A, rows top-down

@@ -3,14 +3,29 @@
 #include "platform/PicturePlacement.h"
 #include "platform/web/BrowserPage.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
+// The picture has at most this many pixels a side (a room of an 8K screen is drawn within it and
+// widened by the browser): two such pictures stay within 100 MB of the program's memory.
+constexpr int LargestSide = 4096;
+
 // 32-bit XRGB (the frame's) to the canvas's R, G, B, A bytes, opaque, in place.
 void ToCanvasBytes(std::vector<std::uint32_t>& pixels)
 {
     for (std::uint32_t& p : pixels)
         p = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+}
+// 32-bit XRGB pixels in rows without gaps.
+TPixelView View(std::vector<std::uint32_t>& pixels, int width, int height)
+{
+    return {reinterpret_cast<std::uint8_t*>(pixels.data()),
+            width * 4,
+            width,
+            height,
+            TPixelFormat::Rgb888(),
+            0};
 }
 } // namespace
 
@@ -47,34 +62,25 @@ bool TPageWindow::Present(const TPixelView& frame)
 
 void TPageWindow::ShowOnPage()
 {
-    if (!due_)
+    // A new frame, or the last one again in a new room (the page resized while paused).
+    const TPageArea area = PagePictureArea();
+    if (frame_.empty() || (!due_ && area == shownArea_))
         return;
     due_ = false;
-    TPixelView frame{reinterpret_cast<std::uint8_t*>(frame_.data()),
-                     frameWidth_ * 4,
-                     frameWidth_,
-                     frameHeight_,
-                     TPixelFormat::Rgb888(),
-                     0};
-    const TPageArea area = PagePictureArea();
+    shownArea_ = area;
     TPicturePlacement at = WholeScale(frameWidth_, frameHeight_, 1);
     if (area.Width > 0 && area.Height > 0)
-        at = PlacePicture(frameWidth_, frameHeight_, area.Width, area.Height, TFitMode::Aspect,
-                          LargestFactor);
+        at = PlacePicture(frameWidth_, frameHeight_, std::min(area.Width, LargestSide),
+                          std::min(area.Height, LargestSide), TFitMode::Aspect, LargestFactor);
     if (at.Width <= 0 || at.Height <= 0)
         return;
     at.Left = at.Top = 0;
-    picture_.resize(static_cast<std::size_t>(at.Width) * static_cast<std::size_t>(at.Height));
     if (at.Width == frameWidth_ && at.Height == frameHeight_) {
-        picture_.assign(frame_.begin(), frame_.end());
+        picture_ = frame_;
     } else {
-        const TPixelView target{reinterpret_cast<std::uint8_t*>(picture_.data()),
-                                at.Width * 4,
-                                at.Width,
-                                at.Height,
-                                TPixelFormat::Rgb888(),
-                                0};
-        scaler_.Draw(frame, target, at);
+        picture_.resize(static_cast<std::size_t>(at.Width) * static_cast<std::size_t>(at.Height));
+        scaler_.Draw(View(frame_, frameWidth_, frameHeight_), View(picture_, at.Width, at.Height),
+                     at);
     }
     ToCanvasBytes(picture_);
     ShowPagePicture(reinterpret_cast<const std::uint8_t*>(picture_.data()), at.Width, at.Height);

@@ -2,6 +2,7 @@
 
 #include "pixels/ScaledPicture.h"
 #include "platform/WindowBackend.h"
+#include "platform/web/BrowserPage.h"
 
 #include <cstdint>
 #include <functional>
@@ -51,6 +52,7 @@ private:
     std::vector<std::uint32_t> frame_;
     int frameWidth_ = 0, frameHeight_ = 0;
     bool due_ = false;
+    TPageArea shownArea_;
     // The picture as the canvas takes it: R, G, B, A bytes.
     std::vector<std::uint32_t> picture_;
 };

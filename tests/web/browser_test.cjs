@@ -99,6 +99,17 @@ async function loading(browser) {
         `the loading screen counts the bytes of the whole program (${seen.loaded} of ${seen.total}; ` +
         `told "${seen.texts[0]}" ... "${seen.texts[seen.texts.length - 1]}")`);
   check(seen.description.length >= 50, `the page has a meta description ("${seen.description}")`);
+  // Every module is asked for at once (they import one another: a chain of round trips else),
+  // with its build, and the program too.
+  const modules = fs.readdirSync(process.env.WEB).filter((f) => f.endsWith('.js') &&
+                                                               f !== 'sw.js' && f !== 'volantis.js').sort();
+  const preloaded = await page.evaluate(() => Array.from(document.querySelectorAll('link[rel=modulepreload], link[rel=preload]'))
+    .map((l) => l.getAttribute('href')));
+  const build = await page.evaluate(() => window.volantisPage.build);
+  const missing = modules.concat(['volantis.js', 'volantis.wasm'])
+    .filter((m) => !preloaded.includes(m + '?build=' + build));
+  check(modules.length >= 6 && !missing.length,
+        `the page asks for its ${modules.length} modules and the program at once (missing: ${missing.join(' ') || 'none'})`);
   await page.close();
 }
 
@@ -484,6 +495,7 @@ async function checkPixels(page, l, what, slug) {
     }
     p.screenshot();
   }));
+  if (!check(l.fit && l.fit.areaWidth > 0, `${what}: the page tells the picture's room`)) return;
   const {areaWidth: W, areaHeight: H} = l.fit;
   const want = aspectOf(W, H);
   if (!check(got.w === 640 && got.h === 480 && got.sw === want.w && got.sh === want.h,
@@ -524,9 +536,9 @@ async function screens(browser) {
     await page.setViewport({width, height, deviceScaleFactor: dpr, isMobile: touch, hasTouch: touch});
     await page.goto(base + '/index.html?trace=1');
     if (!check(await waitState(page, ['ready'], 60), `${what}: the page loads`)) { await page.close(); continue; }
-    const words = await page.evaluate(() => document.getElementById('start-button').textContent);
+    const words = await page.evaluate(() => (document.getElementById('start-button') || document.getElementById('start')).textContent);
     const startShown = await page.evaluate(() => {
-      const b = document.getElementById('start-button'), r = b.getBoundingClientRect();
+      const b = (document.getElementById('start-button') || document.getElementById('start')), r = b.getBoundingClientRect();
       return [[0.1, 0.1], [0.5, 0.5], [0.9, 0.9], [0.1, 0.9], [0.9, 0.1]].every(([fx, fy]) =>
         b.contains(document.elementFromPoint(r.left + fx * r.width, r.top + fy * r.height)));
     });
@@ -536,7 +548,7 @@ async function screens(browser) {
                                                : /press Enter/.test(words) && /arrow keys/.test(words)),
           `${what}: the start is a focused button in the words of ${touch ? 'touch' : 'keys and clicks'} ("${words}")`);
     if (touch) {
-      const start = await page.$eval('#start-button', (b) => { const r = b.getBoundingClientRect(); return {x: r.left + r.width / 2, y: r.top + r.height / 2}; });
+      const start = await page.$eval('#start-button, #start', (b) => { const r = b.getBoundingClientRect(); return {x: r.left + r.width / 2, y: r.top + r.height / 2}; });
       await tap(session, start);
     } else {
       await page.keyboard.press(width > 1500 ? ' ' : 'Enter');
@@ -602,6 +614,7 @@ async function screens(browser) {
       l = await shownControls(page);
       const link = await page.evaluate(() => ({link: window.volantisPage.link,
                                                field: document.getElementById('link-field').value}));
+      link.link = link.link || '';
       check(l.box && link.link.startsWith(base + '/index.html?trace=1#flight=') && link.field === link.link,
             `${how}: Link shows the flight's link (${link.link.length} characters)`);
       checkCovering(l, how + ' with the link shown', false);
@@ -720,10 +733,10 @@ async function gamepad(browser) {
   const session = await page.target().createCDPSession();
   await page.goto(base + '/index.html?trace=1');
   if (!check(await waitState(page, ['ready'], 60), 'the page loads')) return;
-  const touchWords = await page.$eval('#start-button', (b) => b.textContent);
+  const touchWords = await page.$eval('#start-button, #start', (b) => b.textContent);
   await page.evaluate(() => window.standInPad.plug());
   await sleep(300);
-  const padWords = await page.$eval('#start-button', (b) => b.textContent);
+  const padWords = await page.$eval('#start-button, #start', (b) => b.textContent);
   check(/Tap here/.test(touchWords) && /press a button of the gamepad/i.test(padWords) &&
         /stick/.test(padWords) && !/Tap|arrow keys/.test(padWords),
         `once a pad is seen the start screen speaks of it ("${padWords}")`);
@@ -999,6 +1012,46 @@ async function toolbar(browser) {
   await page.close();
 }
 
+// A window resized while the game is paused: the frame shown again at the new size at once.
+async function resizedWhilePaused(browser) {
+  console.log('-- a window resized while paused');
+  const page = await browser.newPage();
+  await page.setViewport({width: 1366, height: 768});
+  await page.goto(base + '/index.html');
+  if (!check(await waitState(page, ['ready'], 60), 'the page loads')) return;
+  // Tab to the picture, then Enter: the game starts wherever the focus is.
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('Tab');
+  await page.keyboard.up('Shift');
+  const on = await page.evaluate(() => document.activeElement.id);
+  await page.keyboard.press('Enter');
+  if (!check(on === 'canvas' && await waitState(page, ['running'], 30),
+             `Tab to the picture (${on}) and Enter start the game`)) return;
+  await sleep(300);
+  await page.keyboard.press('p');
+  await sleep(300);
+  const ticks = await page.evaluate(() => window.volantisPage.ticks);
+  await page.setViewport({width: 1920, height: 1080});
+  await sleep(400);
+  const after = await page.evaluate(() => {
+    const c = document.getElementById('canvas'), r = c.getBoundingClientRect();
+    return {size: `${c.width}x${c.height}`, shown: `${r.width}x${r.height}`, ticks: window.volantisPage.ticks};
+  });
+  check(after.ticks === ticks && after.size === '1440x1080' && after.shown === '1440x1080',
+        `paused, the picture is drawn anew at the new window's size (${after.size} canvas pixels ` +
+        `shown at ${after.shown}, ${after.ticks - ticks} ticks meanwhile)`);
+  // An 8K screen's room: the picture drawn at most 4096 pixels a side, widened by the browser.
+  await page.setViewport({width: 7680, height: 4320});
+  await sleep(600);
+  const huge = await page.evaluate(() => {
+    const c = document.getElementById('canvas'), r = c.getBoundingClientRect();
+    return `${c.width}x${c.height} shown at ${r.width}x${r.height}`;
+  });
+  check(huge === '4096x3072 shown at 5760x4320',
+        `on a 7680x4320 screen the picture is 4096x3072 pixels, shown at the room's size (${huge})`);
+  await page.close();
+}
+
 // ?trace=1 keeps the newest rows only: ?tail=N of them, to a quarter more between trims.
 async function traceTail(browser) {
   console.log('-- a long trace keeps its tail');
@@ -1073,9 +1126,11 @@ async function failures_shown(browser) {
       const context = new Native(options);
       context.suspend();
       Object.defineProperty(context, 'state', {get: () => 'suspended'});
+      context.resume = () => { window.resumed = (window.resumed || 0) + 1; return Promise.resolve(); };
       return context;
     };
   });
+  await page.setViewport({width: 1000, height: 700, hasTouch: true});
   await page.goto(base + '/index.html');
   if (await waitState(page, ['ready'], 120)) {
     await page.click('#start');
@@ -1084,6 +1139,15 @@ async function failures_shown(browser) {
     const note = await page.$eval('#notice', (n) => n.hidden ? '' : n.textContent);
     check(note.includes('Sound is off'), `refused sound is told: "${note}"`);
     check((await page.evaluate(() => window.volantisPage.ticks)) > 50, 'and the game plays on');
+    // A click on the game asks for sound again, and so does a tap (which no click follows).
+    await page.mouse.click(500, 350);
+    const clicked = await page.evaluate(() => window.resumed || 0);
+    const session = await page.target().createCDPSession();
+    await touchScreen(session, 'touchStart', [{x: 500, y: 350}]);
+    await touchScreen(session, 'touchEnd', []);
+    await sleep(100);
+    const tapped = await page.evaluate(() => window.resumed || 0);
+    check(clicked >= 1 && tapped > clicked, `a click and a tap on the game ask for sound again (${clicked}, ${tapped})`);
   }
   await page.close();
 }
@@ -1377,6 +1441,7 @@ function weight() {
     await links(browser);
     await replay(browser);
     await traceTail(browser);
+    await resizedWhilePaused(browser);
     await failures_shown(browser);
     await noWebAssembly(browser);
   } finally {
