@@ -71,6 +71,9 @@ begin "browser build"
 scripts/build-web.sh build-web
 begin "browser test"
 timeout 900 tests/web/browser_test.sh build-web
+# The offline copy kept whole and per deployment, and Lighthouse on a phone (one run).
+timeout 300 tests/web/offline_test.sh build-web
+timeout 300 tests/web/lighthouse_test.sh build-web
 
 begin "sanitizer build"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVOLANTIS_WERROR=ON \

@@ -229,10 +229,10 @@ cmake -S "$top" -B "$icons" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOLANTIS_TESTS
   -DVOLANTIS_BENCH=OFF >/dev/null
 cmake --build "$icons" -j"$jobs" --target volantis-desktop-files >/dev/null
 
-# The folder (page, program, icons, manifest, service worker) and the same as a zip beside it.
+# The folder (page, program, icons, manifest, service worker, each but the pictures also
+# precompressed beside itself) and the same as a zip beside it.
 out=${out%/}
 mkdir -p "$out"
 rm -f "$out.zip"
 id=$(python3 "$top/app/web/pack_folder.py" "$build" "$icons/packaging/icons" "$out" "$out.zip")
-echo "build-web: build $id is in $out (and $out.zip); serve it with" \
-  "python3 -m http.server -d $out --bind 127.0.0.1"
+echo "build-web: build $id is in $out (and $out.zip); play it with scripts/serve-web.py $out"

@@ -18,19 +18,21 @@ if [ "$what" = test ]; then
   # xrandr for screen changes, Mesa's OpenGL drivers for the GPU path and python3-xlib to watch
   # the X server; what the end-to-end, install and package checks call (python3, file, identify,
   # desktop-file-validate, groff, cpack's dpkg-shlibdeps, lintian, appstreamcli, xdg-user-dir for
-  # the screenshots' folder); ffmpeg, which only reads the clips back in their test; and a locale
-  # with a decimal comma for the number-format test; ccache, so that the test builds share their objects.
+  # the screenshots' folder); ffmpeg, which only reads the clips back in their test; brotli for the
+  # page's precompressed copies; and a locale with a decimal comma for the number-format test;
+  # ccache, so that the test builds share their objects.
   packages+=(ccache libgtest-dev libgmock-dev googletest libbenchmark-dev libpixman-1-dev
              clang libclang-rt-dev
              xvfb xauth x11-utils xdotool imagemagick openbox
              xserver-xephyr x11-xserver-utils libgl1-mesa-dri python3-xlib
              python3 file desktop-file-utils groff-base dpkg-dev locales
-             lintian appstream xdg-user-dirs ffmpeg)
+             lintian appstream xdg-user-dirs ffmpeg brotli)
 fi
 if [ "$what" = web ]; then
   # emscripten (with its clang, lld, binaryen and node); dpkg-dev unpacks the source packages of
-  # the libraries built for WebAssembly; Chromium and npm (for puppeteer-core) for the browser test.
-  packages+=(emscripten dpkg-dev python3 chromium chromium-headless-shell)
+  # the libraries built for WebAssembly; brotli for the precompressed copies; Chromium and
+  # npm (for puppeteer-core and Lighthouse) for the browser test.
+  packages+=(emscripten dpkg-dev python3 brotli chromium chromium-headless-shell)
   command -v npm >/dev/null || packages+=(npm)
 fi
 
@@ -61,4 +63,19 @@ if [ "$what" = test ] && ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; t
   grep -qx 'de_DE.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null ||
     echo 'de_DE.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
   as_root locale-gen >/dev/null
+fi
+
+# Lighthouse for the page's audit (tests/web/lighthouse_test.sh), exactly as its committed lock
+# says, into the browser build's cache outside the checkout (as the caller, not as root).
+if [ "$what" = web ]; then
+  lock=$(cd "$(dirname "$0")/../tests/web/lighthouse" && pwd)
+  tools="${VOLANTIS_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/volantis-web}/lighthouse"
+  if ! cmp -s "$lock/package-lock.json" "$tools/package-lock.json" ||
+     [ ! -e "$tools/node_modules/lighthouse/package.json" ]; then
+    echo "installing Lighthouse for the browser test into $tools"
+    rm -rf "$tools"
+    mkdir -p "$tools"
+    cp "$lock/package.json" "$lock/package-lock.json" "$tools/"
+    (cd "$tools" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+  fi
 fi

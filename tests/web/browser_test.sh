@@ -57,8 +57,12 @@ echo ';window.volantisRebuilt = true;' >>"$work/rebuilt/volantis.js"
 for icon in "$web"/icon-*.png; do
   size=${icon##*/icon-}
   size=${size%.png}
-  mkdir "$work/icons/${size}x$size"
-  cp "$icon" "$work/icons/${size}x$size/volantis.png"
+  case "$size" in
+    maskable-*) dir=$size ;;
+    *) dir=${size}x$size ;;
+  esac
+  mkdir "$work/icons/$dir"
+  cp "$icon" "$work/icons/$dir/volantis.png"
 done
 
 mkdir "$work/config"
