@@ -1,9 +1,10 @@
-// The browser build's font locator: no fontconfig and no system fonts there, so the page carries
-// the very files the desktop build finds (scripts/build-web.sh copies them into its folder) and
-// each family resolves as it does on the desktop.
+// The browser's and Windows' font locator: no fontconfig there (and in the browser no system
+// fonts), so the page and the Windows folder carry the very files the Linux build finds
+// (scripts/build-web.sh and packaging/windows copy them) and each family resolves as on Linux.
 #include "platform/fonts/FontLocator.h"
 
 #include "platform/fonts/BundledFonts.h"
+#include "platform/ProgramFolder.h"
 
 #include <algorithm>
 #include <cctype>
@@ -19,6 +20,15 @@ bool SameName(std::string_view a, std::string_view b)
 }
 } // namespace
 
+std::string BundledFontFolder()
+{
+#ifdef __EMSCRIPTEN__
+    return "/fonts";
+#else
+    return ProgramFolder();
+#endif
+}
+
 std::optional<TFontFace> LocateFontFace(std::string_view family)
 {
     for (const TBundledFont& font : BundledFonts) {
@@ -26,7 +36,7 @@ std::optional<TFontFace> LocateFontFace(std::string_view family)
         if (!exact && !font.StandIn)
             continue;
         TFontFace face;
-        face.File = std::string(BundledFontFolder) + "/" + std::string(font.File);
+        face.File = BundledFontFolder() + "/" + std::string(font.File);
         std::error_code error;
         if (!std::filesystem::is_regular_file(face.File, error))
             continue;

@@ -62,7 +62,14 @@ set(plants
   "run/PlantedBackend.cpp|#include \"platform/sdl/SdlKeyMap.h\""
   "app/files/PlantedApp.cpp|#include \"app/Screenshot.h\""
   "app/files/PlantedTool.cpp|#include \"tools/png/PngWriter.h\""
-  "app/files/PlantedBackend.cpp|#include \"platform/headless/HeadlessWindow.h\"")
+  "app/files/PlantedBackend.cpp|#include \"platform/headless/HeadlessWindow.h\""
+  "platform/sdl/PlantedWindows.cpp|#include <windows.h>"
+  "game/PlantedShell.cpp|#include <shellapi.h>"
+  "platform/posix/PlantedSibling.cpp|#include \"platform/windows/WideText.h\""
+  "platform/PlantedSystem.cpp|#include \"platform/posix/Nothing.h\""
+  "game/PlantedSystemMacro.cpp|#ifdef _WIN32"
+  "run/PlantedSystemMacro.h|#if defined(__linux__)"
+  "flights/PlantedSystemMacro.cpp|#  elif _MSC_VER")
 foreach(plant IN LISTS plants)
   string(FIND "${plant}" "|" bar)
   string(SUBSTRING "${plant}" 0 ${bar} file)

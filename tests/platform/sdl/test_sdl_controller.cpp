@@ -17,6 +17,16 @@
 #include <vector>
 
 namespace {
+
+// An environment variable set (or, empty, removed) for the rest of the process.
+int SetVariable(const char* name, const std::string& value)
+{
+#ifdef _WIN32
+    return _putenv_s(name, value.c_str());
+#else
+    return value.empty() ? unsetenv(name) : setenv(name, value.c_str(), 1);
+#endif
+}
 TSdlKeyBindings GameKeys()
 {
     return TSdlKeyBindings(DefaultPlayerSettings(KeyFromName).Keys);
@@ -336,8 +346,8 @@ TEST(SdlController, MappingFromTheEnvironment)
         ASSERT_FALSE(SDL_IsGameController(0));
     }
     // SDL reads the variable when its controller subsystem starts.
-    ASSERT_EQ(setenv("SDL_GAMECONTROLLERCONFIG",
-                     (std::string(guid) + ",Stick From The Environment,a:b1,leftx:a2,").c_str(), 1),
+    ASSERT_EQ(SetVariable("SDL_GAMECONTROLLERCONFIG",
+                          std::string(guid) + ",Stick From The Environment,a:b1,leftx:a2,"),
               0);
     {
         TControllerSubsystem sdl;
@@ -355,7 +365,7 @@ TEST(SdlController, MappingFromTheEnvironment)
         EXPECT_EQ(r.Reading.X, -20000);
         EXPECT_EQ(r.Reading.Buttons, 1u);
     }
-    unsetenv("SDL_GAMECONTROLLERCONFIG");
+    SetVariable("SDL_GAMECONTROLLERCONFIG", "");
 }
 
 namespace {
