@@ -33,6 +33,8 @@ if(VOLANTIS_WINDOWS_ICONS)
     COMMAND Python3::Interpreter ${CMAKE_CURRENT_LIST_DIR}/make_ico.py ${ico} ${pngs}
     DEPENDS ${CMAKE_CURRENT_LIST_DIR}/make_ico.py ${pngs}
     COMMENT "Packing the Windows icon")
+  # The resource is compiled in app/: a target of its own makes the icon before it.
+  add_custom_target(volantis-windows-icon DEPENDS ${ico})
   string(REPLACE "." "," VOLANTIS_WINDOWS_VERSION_COMMAS "${PROJECT_VERSION}.0.0")
   set(VOLANTIS_WINDOWS_ICO ${ico})
   set(VOLANTIS_WINDOWS_MANIFEST ${CMAKE_CURRENT_LIST_DIR}/volantis.manifest)
