@@ -50,7 +50,7 @@ prefix="$cache/$arch-gcc$gcc_ver-sdl$sdl_ver-ft$ft_ver-ttf$ttf_ver-img$img_ver-a
 toolchain="$top/scripts/windows/mingw-toolchain.cmake"
 # Each library's own flags replace the toolchain's initial ones: the 32-bit build keeps SSE2.
 arch_flags=
-[ "$arch" = i686 ] && arch_flags="-msse2 -mfpmath=sse"
+[ "$arch" = i686 ] && arch_flags="-msse2 -mfpmath=sse -fno-reorder-blocks-and-partition"
 
 build_lib() { # NAME SOURCE-DIR VERSION CMAKE-OPTIONS...
   local name=$1 src=$2 ver=$3 stamp="$prefix/.$1-built"

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 
 namespace {
 bool SameName(std::string_view a, std::string_view b)
@@ -46,5 +48,20 @@ std::optional<TFontFace> LocateFontFace(std::string_view family)
         face.Exact = exact;
         return face;
     }
+#ifdef _WIN32
+    // Windows' own sans faces stand in for a family no file here declares, as fontconfig's
+    // sans does on Linux.
+    if (const char* windows = std::getenv("WINDIR")) {
+        for (const char* file : {"segoeui.ttf", "arial.ttf", "tahoma.ttf"}) {
+            TFontFace face;
+            face.File = std::string(windows) + "/Fonts/" + file;
+            std::error_code error;
+            if (!std::filesystem::is_regular_file(face.File, error))
+                continue;
+            face.Family = file;
+            return face;
+        }
+    }
+#endif
     return std::nullopt;
 }

@@ -24,10 +24,12 @@ if(VOLANTIS_WINDOWS_PREFIX)
   set(ENV{PKG_CONFIG_PATH} "")
 endif()
 # 32 bits: SSE2 arithmetic, as on x86_64, so every floating-point result is the same on both (the
-# x87 unit's 80-bit intermediates part from the golden flight within a second).
+# x87 unit's 80-bit intermediates part from the golden flight within a second). And no functions
+# split into hot and cold parts: 32-bit mingw's DWARF unwinder cannot find the handler of an
+# exception thrown in a cold part, and the program ends (-O2 splits them by default).
 if(VOLANTIS_WINDOWS_ARCH STREQUAL "i686")
-  set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
-  set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
+  set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse -fno-reorder-blocks-and-partition")
+  set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse -fno-reorder-blocks-and-partition")
 endif()
 # ctest runs the Windows test programs under Wine, a prefix per architecture.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../../tests/windows/wine.sh ${VOLANTIS_WINDOWS_ARCH})

@@ -16,12 +16,22 @@ case "$arch" in
   *) echo "wine.sh: unknown architecture $arch" >&2; exit 2 ;;
 esac
 [ -x "$loader" ] || { echo "wine.sh: $loader is missing: scripts/install-deps.sh windows" >&2; exit 1; }
-export WINEPREFIX="$prefixes/$arch" WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
+# No .NET or HTML engine to install, and no sound card: Wine's ALSA driver only complains.
+export WINEPREFIX="$prefixes/$arch" WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winealsa.drv,winepulse.drv=d}
 [ "$arch" = i686 ] && export WINEARCH=win32
 if [ ! -e "$WINEPREFIX/.made" ]; then
   mkdir -p "$WINEPREFIX"
   "$loader" wineboot --init >/dev/null 2>&1
   /usr/lib/wine/wineserver -w
+  # Windows keeps its faces in C:\windows\Fonts; Wine keeps its own outside the prefix. The
+  # game's stand-in for an unknown family looks where Windows has them.
+  cp /usr/share/wine/fonts/tahoma.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+  # Wine links the profile's Pictures, Documents and so on to the Linux home: the tests' files stay
+  # inside the prefix, in folders of their own as on Windows.
+  for link in "$WINEPREFIX"/drive_c/users/*/*; do
+    [ -L "$link" ] && rm "$link" && mkdir "$link"
+  done
   touch "$WINEPREFIX/.made"
 fi
 if [ -n "${VOLANTIS_WINE_DLLS:-}" ]; then

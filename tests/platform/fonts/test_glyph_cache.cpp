@@ -2,14 +2,21 @@
 #include "platform/fonts/FontLocator.h"
 #include "platform/fonts/FontStrike.h"
 #include "platform/fonts/GlyphCache.h"
+#include "platform/ProgramFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 namespace {
 
-const char* const WineSansSerif = "/usr/share/wine/fonts/ms_sans_serif.ttf";
+#ifdef _WIN32
+// Windows has no fontconfig: the face ships beside the exe (the build copies it there).
+const std::string WineSansSerif = ProgramFolder() + "/ms_sans_serif.ttf";
+#else
+const std::string WineSansSerif = "/usr/share/wine/fonts/ms_sans_serif.ttf";
+#endif
 
 TEST(FontLocator, FindsTheWineSansSerifFace)
 {
