@@ -30,7 +30,8 @@ public:
         const double magnitude = std::fabs(value);
         TInt128 result;
         result.hi_ = static_cast<std::uint64_t>(magnitude * 0x1p-64);
-        result.lo_ = static_cast<std::uint64_t>(magnitude - static_cast<double>(result.hi_) * 0x1p64);
+        result.lo_ =
+            static_cast<std::uint64_t>(magnitude - static_cast<double>(result.hi_) * 0x1p64);
         return value < 0 ? -result : result;
     }
 
@@ -47,7 +48,8 @@ public:
         // rounding to 53 bits then lands where the whole value's would.
         const int shift = 64 - std::countl_zero(m.hi_);
         std::uint64_t top = shift == 64 ? m.hi_ : (m.hi_ << (64 - shift)) | (m.lo_ >> shift);
-        const std::uint64_t dropped = shift == 64 ? m.lo_ : m.lo_ & ((std::uint64_t{1} << shift) - 1);
+        const std::uint64_t dropped =
+            shift == 64 ? m.lo_ : m.lo_ & ((std::uint64_t{1} << shift) - 1);
         top |= dropped != 0;
         const double result = std::ldexp(static_cast<double>(top), shift);
         return negative ? -result : result;

@@ -10,4 +10,3 @@ std::string FormatGeneral(double value, char decimalSeparator = '.');
 
 // Decimal digits with a leading minus sign for negative values.
 std::string FormatDecimal(std::int64_t value);
-

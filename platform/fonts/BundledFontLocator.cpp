@@ -3,8 +3,8 @@
 // (scripts/build-web.sh and packaging/windows copy them) and each family resolves as on Linux.
 #include "platform/fonts/FontLocator.h"
 
-#include "platform/fonts/BundledFonts.h"
 #include "platform/ProgramFolder.h"
+#include "platform/fonts/BundledFonts.h"
 
 #include <algorithm>
 #include <cctype>

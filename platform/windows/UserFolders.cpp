@@ -15,7 +15,8 @@ std::string ProfileFolder(const TEnvironment& env, const char* variable)
     if (!value)
         return {};
     const std::string_view folder = value;
-    const bool drive = folder.size() >= 3 && folder[1] == ':' && (folder[2] == '\\' || folder[2] == '/');
+    const bool drive =
+        folder.size() >= 3 && folder[1] == ':' && (folder[2] == '\\' || folder[2] == '/');
     const bool share = folder.starts_with("\\\\");
     return drive || share ? std::string(folder) : std::string();
 }

@@ -1,8 +1,8 @@
 // Finding faces by family name and rasterising them: the font backend behind every canvas.
+#include "platform/ProgramFolder.h"
 #include "platform/fonts/FontLocator.h"
 #include "platform/fonts/FontStrike.h"
 #include "platform/fonts/GlyphCache.h"
-#include "platform/ProgramFolder.h"
 
 #include <gtest/gtest.h>
 

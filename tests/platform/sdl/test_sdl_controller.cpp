@@ -212,10 +212,10 @@ TEST(SdlController, FlightStickRawWithoutAMappingAndMappedWithOne)
         "# flight sticks\n"
         "0300000000000000000000000000ffff,Another Stick,a:b0,leftx:a0,platform:" +
         std::string(std::string_view(SDL_GetPlatform()) == "Windows" ? "Linux" : "Windows") +
-        ",\n" +
-        std::string(guid) +
+        ",\n" + std::string(guid) +
         ",Test Flight Stick,a:b2,leftx:a1,lefty:a0,righttrigger:a2,leftshoulder:b3,"
-        "dpleft:h0.8,dpright:h0.2,platform:" + std::string(SDL_GetPlatform()) + ",\n";
+        "dpleft:h0.8,dpright:h0.2,platform:" +
+        std::string(SDL_GetPlatform()) + ",\n";
     std::string error;
     EXPECT_EQ(input.AddControllerMappings(
                   {reinterpret_cast<const std::uint8_t*>(mappings.data()), mappings.size()}, error),
@@ -264,9 +264,11 @@ TEST(SdlController, ABigMappingsFileGivesSdlOnlyTheMappingOfTheDevice)
     for (int d = 0; d < 20000; ++d) {
         char other[33];
         std::snprintf(other, sizeof other, "05000000%08x0000abcd00000000", d);
-        mappings += std::string(other) + ",Pad " + std::to_string(d) + ",a:b0,platform:" + SDL_GetPlatform() + ",\n";
+        mappings += std::string(other) + ",Pad " + std::to_string(d) +
+                    ",a:b0,platform:" + SDL_GetPlatform() + ",\n";
     }
-    mappings += std::string(guid) + ",Test Flight Stick,a:b2,leftx:a1,platform:" + SDL_GetPlatform() + ",\n";
+    mappings += std::string(guid) +
+                ",Test Flight Stick,a:b2,leftx:a1,platform:" + SDL_GetPlatform() + ",\n";
     TSdlInput input(GameKeys());
     const int before = SDL_GameControllerNumMappings();
     std::string error;

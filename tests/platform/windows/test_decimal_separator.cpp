@@ -14,8 +14,8 @@ TEST(DecimalSeparator, NamedLocalesOfBothSpellings)
         const char* Name;
         char Separator;
     } cases[] = {
-        {"C", '.'},           {"POSIX", '.'},      {"C.UTF-8", '.'},     {"no_SUCH.locale", '.'},
-        {"de_DE.UTF-8", ','}, {"de_DE", ','},      {"de-DE", ','},       {"fr_FR.UTF-8", ','},
+        {"C", '.'},           {"POSIX", '.'}, {"C.UTF-8", '.'}, {"no_SUCH.locale", '.'},
+        {"de_DE.UTF-8", ','}, {"de_DE", ','}, {"de-DE", ','},   {"fr_FR.UTF-8", ','},
         {"en_US.UTF-8", '.'}, {"en-GB", '.'},
     };
     for (const auto& c : cases)
