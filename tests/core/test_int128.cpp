@@ -101,7 +101,10 @@ TEST(Int128, AgreesWithTheCompilersOwn)
         const TInt128 x = TInt128(a) * b + c, y = TInt128(c) * a - b;
         const __int128 wx = static_cast<__int128>(a) * b + c, wy = static_cast<__int128>(c) * a - b;
         ASSERT_TRUE(same(x, wx)) << a << " " << b << " " << c;
-        ASSERT_TRUE(same(x * y, wx * wy)) << a << " " << b << " " << c;
+        // Signed overflow is undefined for __int128: its wrapped product, through unsigned.
+        const auto wxy = static_cast<__int128>(static_cast<unsigned __int128>(wx) *
+                                               static_cast<unsigned __int128>(wy));
+        ASSERT_TRUE(same(x * y, wxy)) << a << " " << b << " " << c;
         ASSERT_EQ(x < y, wx < wy);
         ASSERT_EQ(x == y, wx == wy);
         ASSERT_EQ(static_cast<double>(x), static_cast<double>(wx)) << a << " " << b << " " << c;
