@@ -27,7 +27,25 @@ done
 fail() { echo "FAIL ($arch): $*"; exit 1; }
 step() { echo "-- $arch: $*"; }
 
+# What the results depend on: the programs tested (the packed folder's bytes, not its dates), the
+# installer's script, the unit tests, the Linux programs held against, the goldens and these
+# scripts. A second run with all of it unchanged since it passed runs nothing
+# (VOLANTIS_RETEST=1 runs it anyway), as scripts/ctest-changed.py does for ctest.
+inputs_hash() {
+  (cd "$packed" && find . -type f | LC_ALL=C sort | xargs sha256sum)
+  sha256sum "$build"/tests/*.exe "$linux/volantis" "$linux/volantis-replay" "$golden"/* \
+    "$here"/*.sh "$top/packaging/windows/volantis.nsi" "$top/tests/e2e/golden.sh"
+  dpkg-query -W -f='${Package} ${Version}\n' wine wine64 nsis 2>/dev/null
+}
+passed=$build/windows-test.passed
+
 if [ "${5:-}" != --inside ]; then
+  hash=$(inputs_hash | sha256sum | cut -d' ' -f1)
+  if [ -z "${VOLANTIS_RETEST:-}" ] && [ "$(cat "$passed" 2>/dev/null)" = "$hash" ]; then
+    echo "windows ($arch): nothing changed since it passed ($passed)"
+    exit 0
+  fi
+  rm -f "$passed"
   # --- the unit tests ---
   step "unit tests, each executable once under Wine"
   ctest --test-dir "$build" --output-on-failure --no-tests=error -j"${JOBS:-2}" ||
@@ -183,7 +201,7 @@ installer_run() { WINEPREFIX=$prefix WINEDEBUG=-all /usr/lib/wine/wine "$@"; }
 installed="$prefix/drive_c/Program Files/Volantis"
 rm -rf "$installed"
 installer_run "$packed-setup.exe" /S
-/usr/lib/wine/wineserver -w
+WINEPREFIX=$prefix /usr/lib/wine/wineserver -w
 [ -e "$installed/volantis.exe" ] || fail "the installer put no volantis.exe in $installed"
 menu=$(find "$prefix/drive_c/ProgramData" -name 'Volantis.lnk' | head -n 1)
 [ -n "$menu" ] || fail "the installer made no Start menu entry"
@@ -191,9 +209,10 @@ run "$installed/volantis-replay.exe" --ticks 3000 --input "$golden/flight.input"
   --trace "$work/installed.csv" >/dev/null
 tr -d '\r' <"$work/installed.csv" | cmp - "$golden/flight.csv" || fail "the installed game flies differently"
 installer_run "$installed/uninstall.exe" /S
-/usr/lib/wine/wineserver -w
+WINEPREFIX=$prefix /usr/lib/wine/wineserver -w
 for _ in $(seq 50); do [ -e "$installed" ] || break; sleep 0.1; done
 [ ! -e "$installed" ] || fail "the uninstaller left $(cd "$installed" && ls)"
 [ ! -e "$menu" ] || fail "the uninstaller left the Start menu entry"
 echo "installed silently, ran, uninstalled without a trace"
+inputs_hash | sha256sum | cut -d' ' -f1 >"$passed"
 echo "windows ($arch): all passed"

@@ -20,7 +20,12 @@ esac
 export WINEPREFIX="$prefixes/$arch" WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winealsa.drv,winepulse.drv=d}
 [ "$arch" = i686 ] && export WINEARCH=win32
+# ctest starts several programs at once: one makes the prefix, the others wait for it.
+mkdir -p "$prefixes"
+exec 9>"$prefixes/.$arch.lock"
+flock 9
 if [ ! -e "$WINEPREFIX/.made" ]; then
+  rm -rf "$WINEPREFIX"
   mkdir -p "$WINEPREFIX"
   "$loader" wineboot --init >/dev/null 2>&1
   /usr/lib/wine/wineserver -w
@@ -34,6 +39,8 @@ if [ ! -e "$WINEPREFIX/.made" ]; then
   done
   touch "$WINEPREFIX/.made"
 fi
+flock -u 9
+exec 9>&-
 if [ -n "${VOLANTIS_WINE_DLLS:-}" ]; then
   dlls=
   IFS=: read -ra folders <<<"$VOLANTIS_WINE_DLLS"
