@@ -11,10 +11,16 @@ build=$1 prefix=$2 arch=$3 out=$(realpath -m "${4%/}")
 triple=$arch-w64-mingw32
 version=$(sed -n 's/^project(Volantis .*VERSION \([0-9.]*\)).*/\1/p' "$top/CMakeLists.txt")
 
+# strip stamps the PE header with the time unless told one: each file keeps its build's time, so a
+# second pack of the same build is byte for byte the same.
+strip_pe() { # FROM TO
+  SOURCE_DATE_EPOCH=$(stat -c %Y "$1") "$triple-strip" -o "$2" "$1"
+}
+
 rm -rf "$out" "$out.zip" "$out-setup.exe"
 mkdir -p "$out/licences"
 for exe in volantis volantis-replay; do
-  "$triple-strip" -o "$out/$exe.exe" "$build/$exe.exe"
+  strip_pe "$build/$exe.exe" "$out/$exe.exe"
 done
 cp /usr/share/wine/fonts/ms_sans_serif.ttf "$out/"
 cp "$top/README.md" "$top/LICENSE" "$out/"
@@ -31,7 +37,7 @@ while [ ${#pending[@]} -gt 0 ]; do
     [ -e "$out/$dll" ] && continue
     for dir in "${dll_dirs[@]}"; do
       if [ -e "$dir/$dll" ]; then
-        "$triple-strip" -o "$out/$dll" "$dir/$dll"
+        strip_pe "$dir/$dll" "$out/$dll"
         pending+=("$out/$dll")
         break
       fi
