@@ -44,6 +44,7 @@ trap report EXIT
 
 begin "packages"
 scripts/install-deps.sh test
+scripts/install-deps.sh web # also for the tests of the browser build's ccache and answers
 jobs=${JOBS:-2}
 export JOBS=$jobs
 # The builds compile much the same sources: ccache shares the objects between them and between

@@ -2,6 +2,8 @@
 // it reads the player's settings file and keeps the window's state in a file of its own.
 #include "app/Screenshot.h"
 #include "app/Timedemo.h"
+#include "app/clip/ClipCommand.h"
+#include "app/files/FileAccess.h"
 #include "app/files/FlightFiles.h"
 #include "app/files/InputScriptFile.h"
 #include "app/files/PlayerFiles.h"
@@ -29,11 +31,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -43,9 +47,12 @@ int ShareFlight(const TCommandLine& options)
 {
     std::string code;
     try {
-        code = EncodeFlightCode(ReadRecordedFlight(options.ShareFile));
+        code = EncodeFlightCode(ReadRecordedFlight(options.ShareFile, QuitRequested));
     } catch (const EFlightLinkError& e) {
-        std::cerr << "volantis: " << options.ShareFile << ": " << e.what() << '\n';
+        std::cerr << "volantis: "
+                  << (options.ShareFile == StandardInputName ? std::string("standard input")
+                                                             : ShownName(options.ShareFile))
+                  << ": " << e.what() << '\n';
         return 2;
     } catch (const std::exception& e) {
         std::cerr << "volantis: " << e.what() << '\n';
@@ -54,8 +61,13 @@ int ShareFlight(const TCommandLine& options)
     const TEnvironment env = [](const char* name) { return std::getenv(name); };
     const TPlayerFiles playerFiles =
         LoadPlayerFiles(options.ConfigFile, env, KeyFromName, std::cerr);
-    std::cout << FlightLink(playerFiles.Settings.WebPage, code) << '\n';
-    return std::cout.flush() ? 0 : 1;
+    if (const int error =
+            WriteAll(STDOUT_FILENO, FlightLink(playerFiles.Settings.WebPage, code) + '\n')) {
+        std::cerr << "volantis: cannot write the link to standard output: " << std::strerror(error)
+                  << '\n';
+        return 1;
+    }
+    return 0;
 }
 } // namespace
 
@@ -80,6 +92,10 @@ int main(int argc, char** argv)
         return 2;
     case TCommandLine::TAction::Share:
         return ShareFlight(options);
+    case TCommandLine::TAction::Clip:
+        // Made headless, without a window; a quit signal stops it, leaving nothing.
+        return MakeClipFile({options.ClipFlight, options.ClipFile, options.From, options.To},
+                            "volantis", std::cerr, isatty(STDERR_FILENO) == 1, QuitRequested);
     case TCommandLine::TAction::Play:
         break;
     }
@@ -90,27 +106,37 @@ int main(int argc, char** argv)
     std::optional<TInputScript> flight;
     if (const std::string& path = timed ? options.TimedemoFile : options.PlayFile; !path.empty()) {
         try {
-            flight = ReadRecordedFlight(path);
+            flight = ReadRecordedFlight(path, QuitRequested);
         } catch (const std::exception& e) {
-            std::cerr << "volantis: " << e.what() << '\n' << UsageText();
+            // Not a mistake in the options: the usage would only hide the line.
+            std::cerr << "volantis: " << e.what() << '\n' << SeeHelpText() << '\n';
             return 2;
         }
     }
 
-    // The files are made before the window, so that a wrong path is told at once.
+    // The files are opened before the window, so that a wrong path is told at once; one that was
+    // there changes only once the flight begins, so a start that fails leaves it as it was.
     std::unique_ptr<TFlightFiles> files;
     try {
         files = std::make_unique<TFlightFiles>(options.TraceFile, options.RecordFile, std::cerr,
                                                timed ? options.TimedemoFile : options.PlayFile,
-                                               QuitRequested);
+                                               QuitSignalled);
     } catch (const EFlightFilesError& e) {
         std::cerr << "volantis: " << e.what() << '\n';
         if (e.UsageError)
             std::cerr << UsageText();
         return e.UsageError ? 2 : 1;
     }
-    // A broken display connection ends the program inside Xlib: what was flown is written first.
-    const TLastWords lastWords([&] { files->Flush(); });
+    TScreenshots screenshots;
+    // A broken display connection ends the program inside Xlib: what was flown is written first
+    // (before the first tick the start has failed), and the screenshots taken.
+    const TLastWords lastWords([&] {
+        if (files->Begun())
+            files->Flush();
+        else
+            files->Discard();
+        screenshots.Finish();
+    });
 
     const TEnvironment env = [](const char* name) { return std::getenv(name); };
     const TPlayerFiles playerFiles =
@@ -144,7 +170,7 @@ int main(int argc, char** argv)
         std::string error;
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(mappings->data());
         const int added =
-            input.AddControllerMappings({bytes, mappings->size()}, error, QuitRequested);
+            input.AddControllerMappings({bytes, mappings->size()}, error, QuitSignalled);
         if (added <= 0)
             std::cerr << "volantis: " << playerFiles.Settings.ControllerMappings << ": "
                       << (added < 0 ? "cannot add controller mappings: " + error
@@ -167,7 +193,6 @@ int main(int argc, char** argv)
     TApplication application(platform);
     std::int64_t tick = 0;
     std::unique_ptr<TPause> pause;
-    TScreenshots screenshots;
     std::optional<TTimedemo> timedemo;
     if (timed)
         timedemo.emplace();

@@ -53,3 +53,9 @@ bool IsInvisibleCharacter(char32_t c)
             return true;
     return false;
 }
+
+std::string_view WithoutByteOrderMark(std::string_view text)
+{
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    return text.starts_with(mark) ? text.substr(mark.size()) : text;
+}

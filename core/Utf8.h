@@ -12,3 +12,7 @@ char32_t NextCodePoint(std::string_view text, std::size_t& at);
 // zero-width and direction marks, fillers, variation selectors and tags. Text shown to a player
 // writes these as <U+XXXX>.
 bool IsInvisibleCharacter(char32_t c);
+
+// The text without the UTF-8 byte-order mark at its start, where it has one (editors on Windows
+// write one).
+std::string_view WithoutByteOrderMark(std::string_view text);

@@ -217,12 +217,82 @@ int IndexBits(std::size_t keyCount)
     return keyCount <= 1 ? 0 : std::bit_width(keyCount - 1);
 }
 
-std::string TicksTooMany(std::int64_t ticks)
+// The limits a link keeps, each one rule that the encoder and the decoder both apply, so that
+// every link made plays and a flight refused is refused with the same words either way.
+[[noreturn]] void TooLarge(const std::string& what)
 {
-    return std::to_string(ticks) + " ticks (" + std::to_string(FlightSeconds(ticks)) +
-           " s), more than the hour a link may hold (" + std::to_string(MaxFlightLinkTicks) +
-           " ticks)";
+    throw EFlightLinkError(TKind::TooLarge, what);
 }
+
+void CheckCodeLength(std::size_t chars)
+{
+    if (chars > MaxFlightLinkChars)
+        TooLarge("the flight link is longer than a player takes (" +
+                 std::to_string(MaxFlightLinkChars) + " characters)");
+}
+
+// A flight's length in seconds as it is: whole, or with the milliseconds it has past them.
+std::string ExactSeconds(std::uint64_t ticks)
+{
+    const std::uint64_t ms = ticks * static_cast<std::uint64_t>(FlightTickMilliseconds);
+    std::string text = std::to_string(ms / 1000);
+    if (const std::uint64_t rest = ms % 1000; rest != 0) {
+        std::string digits = std::to_string(1000 + rest).substr(1);
+        digits.erase(digits.find_last_not_of('0') + 1);
+        text += "." + digits;
+    }
+    return text;
+}
+
+void CheckTicks(std::uint64_t ticks)
+{
+    if (ticks > static_cast<std::uint64_t>(MaxFlightLinkTicks))
+        TooLarge("the flight lasts " +
+                 (ticks > std::uint64_t{1} << 40
+                      ? std::string("more than 2^40 ticks")
+                      : std::to_string(ticks) + " ticks (" + ExactSeconds(ticks) + " s)") +
+                 ", more than the hour a link may hold (" + std::to_string(MaxFlightLinkTicks) +
+                 " ticks)");
+}
+
+// The recording a link unpacks to, written run by run and counted after each run and at its end.
+// Past MaxFlightLinkRecordingBytes it is given up: Over() tells, and the decoder refuses at once.
+class TUnpackedRecording {
+public:
+    void Add(const TInputScript::TTickInput& input, std::int64_t ticks)
+    {
+        if (!over_)
+            writer_.Add(input, ticks);
+        Count();
+    }
+    void Finish()
+    {
+        if (!over_)
+            writer_.Finish();
+        Count();
+    }
+    bool Over() const { return over_; }
+    [[noreturn]] static void Refuse()
+    {
+        TooLarge("the flight link unpacks to a recording of more than " +
+                 std::to_string(MaxFlightLinkRecordingBytes >> 20) +
+                 " MiB, more than a player takes");
+    }
+    std::string Text() const { return text_.str(); }
+
+private:
+    void Count()
+    {
+        if (!over_ && static_cast<std::size_t>(text_.tellp()) > MaxFlightLinkRecordingBytes) {
+            over_ = true;
+            text_.str({});
+        }
+    }
+
+    std::ostringstream text_;
+    TInputRecordWriter writer_{text_};
+    bool over_ = false;
+};
 } // namespace
 
 std::string EncodeFlightCode(const TInputScript& flight)
@@ -231,9 +301,11 @@ std::string EncodeFlightCode(const TInputScript& flight)
     if (ticks == 0)
         throw EFlightLinkError(TKind::Empty,
                                "the flight holds no ticks: there is nothing to share");
-    if (ticks > MaxFlightLinkTicks)
-        throw EFlightLinkError(TKind::TooLarge, "the flight is " + TicksTooMany(ticks));
 
+    // What a player would unpack, counted as the decoder counts it; not for a flight past the
+    // hour, which is refused before (and whose ticks the recording could not count).
+    const bool withinTheHour = ticks <= MaxFlightLinkTicks;
+    TUnpackedRecording unpacked;
     std::bitset<256> used;
     std::vector<std::int64_t> lengths;
     flight.ForEachRun([&](std::int64_t length, const TInputScript::TTickInput& input) {
@@ -241,7 +313,11 @@ std::string EncodeFlightCode(const TInputScript& flight)
         for (std::size_t code = 0; code < input.Keys.size(); ++code)
             if (input.Keys[code])
                 used.set(code);
+        if (withinTheHour)
+            unpacked.Add(input, length);
     });
+    if (withinTheHour)
+        unpacked.Finish();
     std::array<int, 256> index{};
     std::vector<std::uint8_t> codes;
     for (std::size_t code = 0; code < used.size(); ++code)
@@ -310,7 +386,13 @@ std::string EncodeFlightCode(const TInputScript& flight)
         held = input;
         first = false;
     });
-    return FramedFlightCode(bytes);
+    // Refused in the order the decoder finds them.
+    std::string code = FramedFlightCode(bytes);
+    CheckCodeLength(code.size());
+    CheckTicks(static_cast<std::uint64_t>(ticks));
+    if (unpacked.Over())
+        TUnpackedRecording::Refuse();
+    return code;
 }
 
 std::string FramedFlightCode(std::span<const std::uint8_t> versionAndPayload)
@@ -337,11 +419,26 @@ std::string_view Trimmed(std::string_view text)
 }
 } // namespace
 
-bool LooksLikeFlightLink(std::string_view text)
+namespace {
+// The fragment's name, after its '#'.
+constexpr std::string_view FragmentName = FlightFragment.substr(1);
+
+// Where a link's fragment starts, and how long its mark is: '#', or the "%23flight=" of an
+// address whose '#' was percent-encoded on its way (a mail, a chat); npos without one.
+std::pair<std::size_t, std::size_t> FragmentMark(std::string_view text)
 {
-    text = Trimmed(text);
-    if (text.find('#') != std::string_view::npos)
-        return true;
+    if (const auto hash = text.find('#'); hash != std::string_view::npos)
+        return {hash, 1};
+    constexpr std::string_view encoded = "%23";
+    for (auto at = text.find(encoded); at != std::string_view::npos;
+         at = text.find(encoded, at + 1))
+        if (text.substr(at + encoded.size()).starts_with(FragmentName))
+            return {at, encoded.size()};
+    return {std::string_view::npos, 0};
+}
+
+bool IsBareCode(std::string_view text)
+{
     if (text.size() < MinFlightCodeChars)
         return false;
     for (const char c : text)
@@ -349,21 +446,40 @@ bool LooksLikeFlightLink(std::string_view text)
             return false;
     return true;
 }
+} // namespace
+
+bool LooksLikeFlightLink(std::string_view text)
+{
+    text = Trimmed(text);
+    return FragmentMark(text).first != std::string_view::npos || IsBareCode(text);
+}
+
+bool NamesFlightFragment(std::string_view text)
+{
+    text = Trimmed(text);
+    const auto [at, mark] = FragmentMark(text);
+    return at != std::string_view::npos && text.substr(at + mark).starts_with(FragmentName);
+}
+
+bool HoldsFlightLink(std::string_view text)
+{
+    text = Trimmed(text);
+    return text.find_first_of(" \t\r\n") == std::string_view::npos &&
+           (NamesFlightFragment(text) || IsBareCode(text));
+}
 
 TSharedFlight DecodeFlightLink(std::string_view link)
 {
     link = Trimmed(link);
     std::string_view code = link;
-    if (const auto hash = link.find('#'); hash != std::string_view::npos) {
-        if (link.substr(hash).substr(0, FlightFragment.size()) != FlightFragment)
+    if (const auto [at, mark] = FragmentMark(link); at != std::string_view::npos) {
+        const std::string_view fragment = link.substr(at + mark);
+        if (!fragment.starts_with(FragmentName))
             throw EFlightLinkError(TKind::NotALink,
                                    "not a flight link: its fragment does not start with #flight=");
-        code = link.substr(hash + FlightFragment.size());
+        code = fragment.substr(FragmentName.size());
     }
-    if (code.size() > MaxFlightLinkChars)
-        throw EFlightLinkError(TKind::TooLarge, "the flight link is longer than any flight link (" +
-                                                    std::to_string(MaxFlightLinkChars) +
-                                                    " characters): nothing of it is played");
+    CheckCodeLength(code.size());
     const auto bytes = FromBase64Url(code);
     if (!bytes || bytes->size() < 5)
         Damaged();
@@ -385,13 +501,7 @@ TSharedFlight DecodeFlightLink(std::string_view link)
     const std::uint64_t claimed = in.Varint();
     if (claimed == 0)
         Damaged();
-    if (claimed > static_cast<std::uint64_t>(MaxFlightLinkTicks))
-        throw EFlightLinkError(TKind::TooLarge,
-                               "the flight link holds " +
-                                   (claimed > std::uint64_t{1} << 40
-                                        ? std::string("more than 2^40 ticks")
-                                        : TicksTooMany(static_cast<std::int64_t>(claimed))) +
-                                   ": nothing of it is played");
+    CheckTicks(claimed);
     const auto ticks = static_cast<std::int64_t>(claimed);
     const std::uint64_t keyCount = in.Varint();
     if (keyCount > 256)
@@ -409,8 +519,7 @@ TSharedFlight DecodeFlightLink(std::string_view link)
         Damaged();
     const int indexBits = IndexBits(codes.size());
 
-    std::ostringstream text;
-    TInputRecordWriter writer(text);
+    TUnpackedRecording unpacked;
     TInputScript::TTickInput held;
     for (std::int64_t played = 0; played < ticks;) {
         const std::uint64_t length = in.Golomb(order) + 1;
@@ -432,18 +541,17 @@ TSharedFlight DecodeFlightLink(std::string_view link)
             }
             more = in.Bits(1) == 1;
         }
-        writer.Add(held, static_cast<std::int64_t>(length));
+        unpacked.Add(held, static_cast<std::int64_t>(length));
+        if (unpacked.Over())
+            TUnpackedRecording::Refuse();
         played += static_cast<std::int64_t>(length);
-        if (static_cast<std::size_t>(text.tellp()) > MaxFlightLinkRecordingBytes)
-            throw EFlightLinkError(TKind::TooLarge,
-                                   "the flight link unpacks to more than " +
-                                       std::to_string(MaxFlightLinkRecordingBytes >> 20) +
-                                       " MiB: nothing of it is played");
     }
     if (!in.AtEnd())
         Damaged();
-    writer.Finish();
-    return {text.str(), ticks};
+    unpacked.Finish();
+    if (unpacked.Over())
+        TUnpackedRecording::Refuse();
+    return {unpacked.Text(), ticks};
 }
 
 std::int64_t FlightSeconds(std::int64_t ticks)

@@ -49,7 +49,8 @@ struct TSharedFlight {
 };
 
 // The code of a flight's input from tick 1 to its last tick (keys, stick and buttons, tick for
-// tick). Throws EFlightLinkError (TooLarge, Empty).
+// tick). Throws EFlightLinkError: Empty, or TooLarge for exactly the flights whose link
+// DecodeFlightLink would refuse as too large, with the same message.
 std::string EncodeFlightCode(const TInputScript& flight);
 
 // The code of a version byte and payload as they are, framed and checked: for the tests and the
@@ -59,13 +60,19 @@ std::string FramedFlightCode(std::span<const std::uint8_t> versionAndPayload);
 // page + "#flight=" + code; with an empty page the bare fragment, to append to any page.
 std::string FlightLink(std::string_view page, std::string_view code);
 
-// Whether text is meant as a link rather than a file name: it has a fragment, or it is a bare
-// code (at least MinFlightCodeChars of base64url's characters).
+// Whether text is meant as a link rather than a file name: it has a fragment (a '#', or a
+// percent-encoded "%23flight="), or it is a bare code (at least MinFlightCodeChars of base64url's
+// characters).
 bool LooksLikeFlightLink(std::string_view text);
+// Whether text names the flight fragment, "#flight=" or "%23flight=": then it is surely a link.
+bool NamesFlightFragment(std::string_view text);
+// Whether a file's text is a link rather than a recording: one word, blanks around it ignored,
+// that names the flight fragment or is a bare code (a recording's every line has a blank).
+bool HoldsFlightLink(std::string_view text);
 
-// The flight in a link `...#flight=CODE`, a fragment `#flight=CODE` or a bare code, blanks around
-// it ignored. Throws EFlightLinkError; nothing is unpacked before the frame, its check, its version
-// and the ticks it claims are found good.
+// The flight in a link `...#flight=CODE` (or `...%23flight=CODE`), a fragment `#flight=CODE` or a
+// bare code, blanks around it ignored. Throws EFlightLinkError; nothing is unpacked before the
+// frame, its check, its version and the ticks it claims are found good.
 TSharedFlight DecodeFlightLink(std::string_view link);
 
 // A flight's length in whole seconds, rounded, at least 1 for a flight with ticks.

@@ -1,5 +1,7 @@
 #include "flights/InputScript.h"
 
+#include "core/Utf8.h"
+
 #include <algorithm>
 #include <charconv>
 #include <set>
@@ -63,7 +65,8 @@ EInputScriptError::EInputScriptError(int line, const std::string& what)
 TInputScript TInputScript::Parse(std::string_view text)
 {
     TInputScript script;
-    std::istringstream in{std::string(text)};
+    // As the settings file: a recording saved by an editor on Windows may start with one.
+    std::istringstream in{std::string(WithoutByteOrderMark(text))};
     std::string raw;
     int lineNo = 0;
     while (std::getline(in, raw)) {

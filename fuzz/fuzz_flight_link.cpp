@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     if (flight.Ticks < 1 || flight.Ticks > MaxFlightLinkTicks ||
-        flight.Recording.size() > MaxFlightLinkRecordingBytes + 4096)
+        flight.Recording.size() > MaxFlightLinkRecordingBytes)
         __builtin_trap();
     const TInputScript script = TInputScript::Parse(flight.Recording);
     if (script.LastTick() != flight.Ticks)

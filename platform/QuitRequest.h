@@ -9,3 +9,6 @@ void InstallQuitRequests();
 // True once a request came; TakeQuitRequest also clears it.
 bool QuitRequested();
 bool TakeQuitRequest();
+// True once a request came, taken or not: what a write a reader holds up gives up on, also
+// while the game ends after the close request.
+bool QuitSignalled();

@@ -9,8 +9,8 @@
 #include <cmath>
 #include <thread>
 
-TSoundBackend::TSoundBackend(TSoundBackendKind kind, TOpener opener)
-    : kind_(kind), opener_(std::move(opener))
+TSoundBackend::TSoundBackend(TSoundBackendKind kind, TOpener opener, int rate)
+    : kind_(kind), opener_(std::move(opener)), rate_(rate)
 {
 }
 
@@ -73,7 +73,7 @@ void TSoundBackend::Sleep(int milliseconds)
     }
     // Whole frames per call, with the fractions carried over, so no time is lost between waits.
     sleptMs_ += milliseconds;
-    const std::int64_t due = sleptMs_ * LoopbackRate / 1000;
+    const std::int64_t due = sleptMs_ * rate_ / 1000;
     for (std::int64_t left = due - sleptFrames_; left > 0;) {
         const int n = static_cast<int>(std::min<std::int64_t>(left, 1 << 20));
         Render(n);

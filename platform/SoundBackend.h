@@ -23,7 +23,8 @@ public:
     // Opens an output of the backend's kind; none when it cannot be opened.
     using TOpener = std::function<std::shared_ptr<TSoundOutput>()>;
 
-    TSoundBackend(TSoundBackendKind kind, TOpener opener);
+    // rate: the loopback's frames per second (other kinds ignore it).
+    TSoundBackend(TSoundBackendKind kind, TOpener opener, int rate = LoopbackRate);
     static std::unique_ptr<TSoundBackend> CreateNone();
 
     ~TSoundBackend();
@@ -31,6 +32,7 @@ public:
     TSoundBackend& operator=(const TSoundBackend&) = delete;
 
     TSoundBackendKind Kind() const { return kind_; }
+    int Rate() const { return rate_; }
 
     // Opens the output; fails with EDirectSoundError "DirectSound cannot be initialized" when no
     // device can be opened (a simulated unplugging included) or one is open already.
@@ -41,7 +43,7 @@ public:
     const std::shared_ptr<TSoundOutput>& Output() const { return output_; }
 
     // Loopback: mixes the next frames of the open output (silence while none is open) and appends
-    // them, 16-bit left/right pairs at 44100 Hz, to the captured sound. Other kinds: nothing.
+    // them, 16-bit left/right pairs at Rate(), to the captured sound. Other kinds: nothing.
     void Render(int frames);
     const std::vector<std::int16_t>& Captured() const { return captured_; }
     // The captured sound so far, which is then forgotten.
@@ -61,6 +63,7 @@ public:
 private:
     TSoundBackendKind kind_;
     TOpener opener_;
+    int rate_;
     std::shared_ptr<TSoundOutput> output_;
     std::vector<std::int16_t> captured_;
     std::vector<float> mix_;

@@ -24,6 +24,15 @@ std::optional<int> ParseScale(std::string_view text)
         return std::nullopt;
     return value;
 }
+
+std::optional<std::int64_t> ParseTick(std::string_view text)
+{
+    std::int64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < 1)
+        return std::nullopt;
+    return value;
+}
 } // namespace
 
 TCommandLine ParseCommandLine(std::span<const std::string_view> args)
@@ -41,7 +50,8 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> args)
         }
         const bool wantsValue = name == "--scale" || name == "--record" || name == "--trace" ||
                                 name == "--config" || name == "--play" || name == "--timedemo" ||
-                                name == "--fit" || name == "--renderer" || name == "--share";
+                                name == "--fit" || name == "--renderer" || name == "--share" ||
+                                name == "--clip" || name == "--from" || name == "--to";
         if (!wantsValue && inlineValue)
             return Failed("option " + std::string(name) + " takes no value");
         std::string_view value;
@@ -61,7 +71,8 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> args)
             line.Action = TCommandLine::TAction::Version;
             return line;
         }
-        if (name != "--config" && name != "--share")
+        if (name != "--config" && name != "--share" && name != "--clip" && name != "--from" &&
+            name != "--to")
             playing = true;
         if (name == "--fullscreen" || name == "--windowed") {
             line.Fullscreen = name == "--fullscreen";
@@ -102,12 +113,32 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> args)
             if (value.empty())
                 return Failed("option --share needs a file name or a link");
             line.ShareFile = value;
+        } else if (name == "--clip") {
+            if (value.empty() || i + 1 >= args.size() || args[i + 1].empty())
+                return Failed(
+                    "option --clip needs a flight (a file or a link) and a file to write");
+            line.ClipFlight = value;
+            line.ClipFile = args[++i];
+        } else if (name == "--from" || name == "--to") {
+            const auto tick = ParseTick(value);
+            if (!tick)
+                return Failed(std::string(name) + " wants a tick, a whole number from 1, not '" +
+                              std::string(value) + "'");
+            (name == "--from" ? line.From : line.To) = tick;
         } else if (name == "--continue") {
             line.Continue = true;
         } else {
             return Failed("unknown option '" + std::string(args[i]) + "'");
         }
     }
+    if (!line.ClipFlight.empty()) {
+        if (playing || !line.ShareFile.empty() || !line.ConfigFile.empty())
+            return Failed("--clip goes alone, or with --from and --to");
+        line.Action = TCommandLine::TAction::Clip;
+        return line;
+    }
+    if (line.From || line.To)
+        return Failed("--from and --to go with --clip");
     if (!line.ShareFile.empty()) {
         if (playing)
             return Failed("--share goes alone, or with --config");
@@ -136,6 +167,7 @@ std::string UsageText()
            "                [--config FILE] [--record FILE] [--trace FILE]\n"
            "                [--play FILE|LINK [--continue] | --timedemo FILE|LINK]\n"
            "       volantis --share FILE|LINK [--config FILE]\n"
+           "       volantis --clip FILE|LINK OUT [--from TICK] [--to TICK]\n"
            "       volantis --help | --version\n"
            "\n"
            "Options:\n"
@@ -156,14 +188,19 @@ std::string UsageText()
            "                  tick; the game ends after its last tick\n"
            "  --play LINK     the same for a flight shared as a link: https://...#flight=CODE,\n"
            "                  #flight=CODE or the bare CODE (a path that exists is a file,\n"
-           "                  anything else is read as a link)\n"
+           "                  anything else is read as a link); a file may hold a link, and\n"
+           "                  - reads the recording or the link from standard input\n"
            "  --continue      with --play: after the last tick the player flies on\n"
-           "  --timedemo FILE play the flight in FILE (or a link) as fast as the machine draws\n"
-           "                  it, then print ticks, seconds, ticks per second and tick times\n"
+           "  --timedemo FILE play the flight in FILE (or a link, or -) as fast as the\n"
+           "                  machine draws it, then print ticks, seconds, ticks per second\n"
+           "                  and tick times\n"
            "  --share FILE    print the link of the flight recorded in FILE (or of a link): the\n"
            "                  page set as web-page in the settings file with #flight=CODE, or\n"
            "                  without one the fragment #flight=CODE to append to any Volantis\n"
            "                  page\n"
+           "  --clip FILE OUT write a video of the flight in FILE (or a link) to OUT: WebM (VP9\n"
+           "                  and Opus), 1280 x 960, 50 frames a second, with its sound, at most\n"
+           "                  140 s and 9.5 MB; --from TICK and --to TICK choose a stretch\n"
            "  --help          show this text\n"
            "  --version       show the version\n"
            "\n"
@@ -191,6 +228,11 @@ std::string UsageText()
            "  $XDG_STATE_HOME/volantis/state            fullscreen and scale as last left\n"
            "                                            (~/.local/state/... when unset)\n"
            "The command line wins over the settings file, which wins over the state file.\n";
+}
+
+std::string SeeHelpText()
+{
+    return "see volantis --help";
 }
 
 std::string VersionText()

@@ -3,6 +3,8 @@
 #include "platform/FitMode.h"
 #include "platform/RendererChoice.h"
 
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,7 +12,7 @@
 // What the game was asked to do on its command line. Without options it plays as it always did:
 // a 640 x 480 window, nothing read or written.
 struct TCommandLine {
-    enum class TAction { Play, Share, Help, Version, Error };
+    enum class TAction { Play, Share, Clip, Help, Version, Error };
     TAction Action = TAction::Play;
     int Scale = 1; // the window at Scale times 640 x 480
     bool Fullscreen = false;
@@ -29,6 +31,10 @@ struct TCommandLine {
     // For TAction::Share: the flight (a file or a link) whose link to print.
     std::string ShareFile;
     bool Continue = false;
+    // For TAction::Clip: the flight (a file or a link), the clip file to write and the stretch
+    // of ticks (none: from the first, to the last).
+    std::string ClipFlight, ClipFile;
+    std::optional<std::int64_t> From, To;
     std::string Error; // one line, for TAction::Error
 };
 
@@ -40,5 +46,7 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> args);
 
 // The usage line, the options and the keys; what --help prints.
 std::string UsageText();
+// The line that follows an error that is not a mistake in the options, in place of the usage.
+std::string SeeHelpText();
 // "volantis VERSION".
 std::string VersionText();

@@ -1,5 +1,7 @@
 #include "run/PlayerSettings.h"
 
+#include "core/Utf8.h"
+
 #include <algorithm>
 #include <cctype>
 #include <unordered_set>
@@ -126,9 +128,23 @@ bool IsWebPageAddress(std::string_view text)
     if (text.find("://") == std::string_view::npos || (scheme != "http" && scheme != "https"))
         return false;
     const std::string_view rest = text.substr(scheme.size() + 3);
-    if (rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == ':')
+    // The host: between the scheme (and a user before an '@') and the port, path or query.
+    const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    const auto at = authority.rfind('@');
+    const std::string_view host =
+        at == std::string_view::npos ? authority : authority.substr(at + 1);
+    if (host.empty() || host.front() == ':' || rest.find('#') != std::string_view::npos)
         return false;
-    return rest.find_first_of("# \t") == std::string_view::npos;
+    // Every character shows where it stands: no blank, control or invisible space (a no-break or
+    // zero-width space pasted in would make a link that looks right and leads elsewhere).
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t from = i;
+        const char32_t c = NextCodePoint(text, i);
+        if ((static_cast<unsigned char>(text[from]) >= 0x80 && i == from + 1) || c <= 0x20 ||
+            c == 0x7F || IsInvisibleCharacter(c))
+            return false;
+    }
+    return true;
 }
 
 TPlayerSettings DefaultPlayerSettings(const TKeyNameResolver& keyFromName)

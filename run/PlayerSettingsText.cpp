@@ -61,9 +61,7 @@ std::string Quoted(std::string_view value)
 void ReadSettingLines(std::string_view text, std::vector<TSettingsProblem>& problems,
                       const std::function<void(const TSettingLine&)>& apply)
 {
-    constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
-    if (text.starts_with(ByteOrderMark))
-        text.remove_prefix(ByteOrderMark.size());
+    text = WithoutByteOrderMark(text);
     int number = 0;
     while (!text.empty()) {
         const auto end = text.find('\n');

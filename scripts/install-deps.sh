@@ -12,21 +12,21 @@ esac
 
 packages=(build-essential cmake ninja-build pkg-config
           libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libopenal-dev libfontconfig-dev libx11-dev
-          fonts-wine fonts-dejavu-core)
+          libvpx-dev libopus-dev fonts-wine fonts-dejavu-core)
 if [ "$what" = test ]; then
   # Libraries and tools of the tests, the benchmarks and the fuzz runs; Xvfb, the X tools and a
   # window manager (fullscreen needs one) for the real-window runs, with a nested X server and
   # xrandr for screen changes, Mesa's OpenGL drivers for the GPU path and python3-xlib to watch
   # the X server; what the end-to-end, install and package checks call (python3, file, identify,
   # desktop-file-validate, groff, cpack's dpkg-shlibdeps, lintian, appstreamcli, xdg-user-dir for
-  # the screenshots' folder); and a locale with a
-  # decimal comma for the number-format test; ccache, so that the test builds share their objects.
+  # the screenshots' folder); ffmpeg, which only reads the clips back in their test; and a locale
+  # with a decimal comma for the number-format test; ccache, so that the test builds share their objects.
   packages+=(ccache libgtest-dev libgmock-dev googletest libbenchmark-dev libpixman-1-dev
              clang libclang-rt-dev
              xvfb xauth x11-utils xdotool imagemagick openbox
              xserver-xephyr x11-xserver-utils libgl1-mesa-dri python3-xlib
              python3 file desktop-file-utils groff-base dpkg-dev locales
-             lintian appstream xdg-user-dirs)
+             lintian appstream xdg-user-dirs ffmpeg)
 fi
 if [ "$what" = web ]; then
   # emscripten (with its clang, lld, binaryen and node); dpkg-dev unpacks the source packages of

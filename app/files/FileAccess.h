@@ -41,9 +41,10 @@ private:
 // write(2), or a stand-in for it.
 using TWriteCall = std::function<ssize_t(int fd, const void* bytes, std::size_t size)>;
 
-// Writes all of bytes, going on after a signal interrupts a write unless giveUp says to stop:
-// 0, or the error that stopped it (ENOSPC for a write that took nothing). write: write(2) when
-// empty.
+// Writes all of bytes, going on after a signal interrupts a write or cuts a blocking one short
+// unless giveUp says to stop (EINTR then), and waiting for room in a full file that does not
+// block (giveUp asked after each 100 ms without room): 0, or the error that stopped it (ENOSPC for
+// a write that took nothing). write: write(2) when empty.
 int WriteAll(int fd, std::string_view bytes, const std::function<bool()>& giveUp = {},
              const TWriteCall& write = {});
 
@@ -64,16 +65,26 @@ struct TFileSteps {
     TWriteCall Write;
     std::function<int(int fd)> Sync, Close;
     std::function<int(const char* from, const char* to)> Rename;
-    // write, fsync, close and rename.
+    // A rename that fails with EEXIST rather than replace a file at `to`.
+    std::function<int(const char* from, const char* to)> RenameNew;
+    // write, fsync, close, rename and renameat2's RENAME_NOREPLACE (a hard link where the file
+    // system cannot do that).
     static TFileSteps System();
 };
 
-// Writes a temporary file beside path and renames it over path, so that a crash or a full disk
-// at any moment leaves either the old file or the new one whole. The folders up to path are
-// made (private to the user) when missing.
+// A temporary file left by a TAtomicFile that never committed (the program killed) is removed by
+// the next one for the same path once it is this old and no writer holds it.
+inline constexpr int LeftoverSeconds = 60;
+
+// Writes a temporary file beside path (path.XXXXXX, made with mode less the umask) and renames it
+// over path, so that a crash or a full disk at any moment leaves either the old file or the new
+// one whole. The folders up to path are made (private to the user) when missing. Temporary files
+// of path that earlier writers left (regular files of the user's, of that name and six letters or
+// digits, untouched for LeftoverSeconds, locked by no writer) are removed first.
 class TAtomicFile {
 public:
-    explicit TAtomicFile(std::string path, TFileSteps steps = TFileSteps::System());
+    explicit TAtomicFile(std::string path, TFileSteps steps = TFileSteps::System(),
+                         mode_t mode = 0600);
     // Removes the temporary file unless it was committed.
     ~TAtomicFile();
     TAtomicFile(const TAtomicFile&) = delete;
@@ -83,11 +94,15 @@ public:
     bool Write(std::string_view bytes);
     // The temporary file takes path's place.
     bool Commit();
+    // The temporary file takes the first of name(0) ... name(count - 1) that no file has, never
+    // replacing one: that name, or empty when it cannot (Error says why).
+    std::string CommitNew(const std::function<std::string(int)>& name, int count);
     // Why the last step failed.
     const std::string& Error() const { return error_; }
 
 private:
     bool Fail(std::string what);
+    bool Close();
 
     TFileSteps steps_;
     std::string path_, temp_;

@@ -69,10 +69,9 @@ void TFlightFiles::Open(TFile& file)
     }
     if (fd < 0)
         throw EFlightFilesError(CannotWrite(file.Path, errno), false);
+    // Left non-blocking: a write waits for a slow reader in WriteAll, which hears a quit request
+    // however the signal falls, where a blocking write would go on waiting.
     file.Fd = TFileDescriptor(fd);
-    // Writes wait for a slow reader as they would on a terminal; a quit request interrupts them.
-    if (const int flags = fcntl(fd, F_GETFL); flags >= 0)
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 }
 
 void TFlightFiles::Discard()
@@ -128,18 +127,30 @@ void TFlightFiles::Make(const std::string& tracePath, const std::string& recordP
                                             (i == 0 ? "--trace" : "--record") +
                                             " name the same file: " + files[i]->Path,
                                         true);
-    for (TFile* file : files)
-        if (file->Fd.IsOpen() && file->Regular && ftruncate(file->Fd.Get(), 0) != 0)
-            throw EFlightFilesError(CannotWrite(file->Path, errno), false);
-    if (Tracing()) {
+    // Nothing is emptied or written yet: a start that fails after this leaves every file as it
+    // was (Begin).
+    if (Tracing())
         trace_.Kept = TraceHeader() + '\n';
+}
+
+void TFlightFiles::Begin()
+{
+    if (begun_)
+        return;
+    begun_ = true;
+    for (TFile* file : {&trace_, &record_})
+        if (file->Fd.IsOpen() && file->Regular && ftruncate(file->Fd.Get(), 0) != 0) {
+            file->Failed = true;
+            complaints_ << "volantis: " << CannotWrite(file->Path, errno) << '\n' << std::flush;
+        }
+    if (Tracing())
         Write(trace_);
-    }
 }
 
 void TFlightFiles::Add(std::string_view traceRow, const TInputScript::TTickInput& input,
                        std::uint32_t now)
 {
+    Begin();
     if (Tracing() && !trace_.Failed) {
         trace_.Kept += traceRow;
         trace_.Kept += '\n';
@@ -156,6 +167,8 @@ void TFlightFiles::Add(std::string_view traceRow, const TInputScript::TTickInput
 
 void TFlightFiles::Flush()
 {
+    if (!begun_)
+        return;
     if (Recording() && !record_.Failed) {
         // Every write tells how far the flight came, idle ticks included: a game killed outright
         // leaves a recording that plays as long as its trace.
@@ -170,6 +183,7 @@ void TFlightFiles::Flush()
 
 bool TFlightFiles::Finish()
 {
+    Begin();
     Flush();
     return !trace_.Failed && !record_.Failed;
 }

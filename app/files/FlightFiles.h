@@ -33,7 +33,9 @@ class TFlightFiles {
 public:
     static constexpr std::uint32_t FlushInterval = 500;
 
-    // Makes (or empties) the files named; an empty name is no file, a dangling link is followed.
+    // Opens the files named, making those missing; an empty name is no file, a dangling link is
+    // followed. A file that was there is emptied only when the flight begins (the first Add, or
+    // Finish), so that a start that fails after this leaves it as it was.
     // A FIFO without a reader is waited for (told once on `complaints`) until one comes or
     // quitRequested says so. Throws EFlightFilesError, and leaves no file it made, when one
     // cannot be opened for writing, the wait is ended, both names lead to the same file, or one
@@ -48,17 +50,20 @@ public:
     bool Tracing() const { return trace_.Fd.IsOpen(); }
     bool Recording() const { return record_.Fd.IsOpen(); }
 
+    // True once the first Add or Finish has emptied the files and written the trace's header.
+    bool Begun() const { return begun_; }
+
     // The next tick's trace row (ignored without a trace) and input (ignored without a
-    // recording), at clock time `now` in ms.
+    // recording), at clock time `now` in ms. The first begins the flight.
     void Add(std::string_view traceRow, const TInputScript::TTickInput& input, std::uint32_t now);
     // Writes every whole row kept, the recording's spans still open included (they go on as
     // new spans), and the idle ticks at its end as `A-B none`: the recording always names the
-    // last tick written.
+    // last tick written. Nothing before the flight began.
     void Flush();
-    // Flushes; true when every write so far succeeded.
+    // Begins the flight if no tick did, and flushes; true when every write so far succeeded.
     bool Finish();
     // For a start that failed: closes the files and removes those made, leaving no trace of the
-    // flight that never was.
+    // flight that never was; the files that were there are as they were.
     void Discard();
 
 private:
@@ -75,6 +80,7 @@ private:
     void Make(const std::string& tracePath, const std::string& recordPath,
               const std::string& playedPath);
     void Open(TFile& file);
+    void Begin();
     void Write(TFile& file);
 
     std::ostream& complaints_;
@@ -82,6 +88,7 @@ private:
     TFile trace_, record_;
     std::ostringstream recordText_;
     TInputRecordWriter recordWriter_{recordText_};
+    bool begun_ = false;
     bool flushedOnce_ = false;
     std::uint32_t lastFlush_ = 0;
 };

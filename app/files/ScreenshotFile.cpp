@@ -4,20 +4,17 @@
 #include "run/ScreenshotName.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <stdexcept>
 #include <system_error>
-#include <unistd.h>
 
 namespace {
-[[noreturn]] void Fail(const std::filesystem::path& where, int error)
+[[noreturn]] void Fail(const std::filesystem::path& where, const std::string& reason)
 {
-    throw std::runtime_error("cannot write a screenshot in " + where.string() + ": " +
-                             std::strerror(error));
+    throw std::runtime_error("cannot write a screenshot in " + where.string() + ": " + reason);
 }
+
+// The shot being written, before it takes its name.
+constexpr const char* TemporaryName = ".volantis-shot";
 
 // Enough names for every screenshot one second can hold, and an end should something be wrong.
 constexpr int MaxPerSecond = 10000;
@@ -90,29 +87,22 @@ std::filesystem::path UserScreenshotFolder(const TEnvironment& env)
 }
 
 std::filesystem::path SaveScreenshotFile(const std::filesystem::path& folder, const std::tm& time,
-                                         std::span<const std::uint8_t> bytes)
+                                         std::span<const std::uint8_t> bytes,
+                                         const TFileSteps& steps)
 {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error)
-        Fail(folder, error.value());
-    for (int earlier = 0; earlier < MaxPerSecond; ++earlier) {
-        const std::filesystem::path path = folder / ScreenshotName(time, earlier);
-        TFileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-        if (!file.IsOpen()) {
-            if (errno == EEXIST)
-                continue;
-            Fail(folder, errno);
-        }
-        int cause =
-            WriteAll(file.Get(), {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
-        if (cause == 0 && !file.Close())
-            cause = errno;
-        if (cause != 0) {
-            ::unlink(path.c_str());
-            Fail(folder, cause);
-        }
-        return path;
-    }
-    Fail(folder, EEXIST);
+        Fail(folder, error.message());
+    // Written whole under a name of its own first: a shot cut short (the program killed) is never
+    // seen under a screenshot's name, and its leftover goes with a later shot.
+    TAtomicFile file((folder / TemporaryName).string(), steps, 0644);
+    if (!file.Write({reinterpret_cast<const char*>(bytes.data()), bytes.size()}))
+        Fail(folder, file.Error());
+    const std::string path = file.CommitNew(
+        [&](int earlier) { return (folder / ScreenshotName(time, earlier)).string(); },
+        MaxPerSecond);
+    if (path.empty())
+        Fail(folder, file.Error());
+    return path;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/files/FileAccess.h"
 #include "app/files/UserFolders.h"
 
 #include <cstdint>
@@ -25,8 +26,10 @@ std::string PicturesFolderFromUserDirs(std::string_view userDirs, std::string_vi
 // names (as xdg-user-dir finds it, without starting it), else as ScreenshotFolder says.
 std::filesystem::path UserScreenshotFolder(const TEnvironment& env);
 
-// Writes the bytes into a new file in the folder (made if missing), named after the time: the
-// first name that no file has yet, created exclusively, so that nothing is ever overwritten.
-// Returns its path; throws std::runtime_error naming the folder and the reason.
+// Writes the bytes into a new file in the folder (made if missing) and gives it its name after
+// the time once it is whole: the first name that no file has yet, never replacing one, so that
+// nothing is ever overwritten nor seen cut short. Returns its path; throws std::runtime_error
+// naming the folder and the reason. steps: the system calls (a test's stand-ins).
 std::filesystem::path SaveScreenshotFile(const std::filesystem::path& folder, const std::tm& time,
-                                         std::span<const std::uint8_t> bytes);
+                                         std::span<const std::uint8_t> bytes,
+                                         const TFileSteps& steps = TFileSteps::System());

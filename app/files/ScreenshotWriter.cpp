@@ -16,24 +16,48 @@ TScreenshotWriter::TScreenshotWriter(std::filesystem::path folder, TEncoder enco
 
 TScreenshotWriter::~TScreenshotWriter()
 {
+    Finish();
+}
+
+void TScreenshotWriter::Finish()
+{
     {
         const std::lock_guard lock(mutex_);
         closing_ = true;
     }
     wake_.notify_one();
-    worker_.join();
+    if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id())
+        worker_.join();
 }
 
-void TScreenshotWriter::Take(const TPixelView& frame, const std::tm& time)
+void TScreenshotWriter::Tell(std::ostream& stream, const std::string& line)
+{
+    // One whole line in one write: the game's thread writes to the same streams.
+    const std::lock_guard lock(tellMutex_);
+    stream << line << std::flush;
+}
+
+bool TScreenshotWriter::Take(const TPixelView& frame, const std::tm& time)
 {
     TShot shot{{}, frame, time};
+    std::string skipped;
     {
-        // Memory a written shot left: a fresh megabyte costs its page faults on this thread.
         const std::lock_guard lock(mutex_);
-        if (!spare_.empty()) {
+        if (closing_)
+            skipped = "the game is ending";
+        else if (waiting_ >= MaxWaiting)
+            skipped = std::to_string(waiting_) + " shots are still being written";
+        else
+            ++waiting_;
+        // Memory a written shot left: a fresh megabyte costs its page faults on this thread.
+        if (skipped.empty() && !spare_.empty()) {
             shot.Pixels = std::move(spare_.back());
             spare_.pop_back();
         }
+    }
+    if (!skipped.empty()) {
+        Tell(errors_, "volantis: screenshot skipped: " + skipped + '\n');
+        return false;
     }
     const auto rowBytes = static_cast<std::size_t>(frame.Width) *
                           static_cast<std::size_t>(frame.Format.BytesPerPixel());
@@ -48,6 +72,7 @@ void TScreenshotWriter::Take(const TPixelView& frame, const std::tm& time)
         shots_.push_back(std::move(shot));
     }
     wake_.notify_one();
+    return true;
 }
 
 void TScreenshotWriter::Work()
@@ -60,18 +85,15 @@ void TScreenshotWriter::Work()
         TShot shot = std::move(shots_.front());
         shots_.pop_front();
         lock.unlock();
-        // Each message one whole line in one write: the game's thread writes to the same streams.
-        std::string told;
         try {
             const std::vector<std::uint8_t> png =
                 encode_(shot.View.Width, shot.View.Height, Rgb24FromView(shot.View));
-            told = SaveScreenshotFile(folder_, shot.Time, png).string() + '\n';
-            out_ << told << std::flush;
+            Tell(out_, SaveScreenshotFile(folder_, shot.Time, png).string() + '\n');
         } catch (const std::exception& e) {
-            told = std::string("volantis: ") + e.what() + '\n';
-            errors_ << told << std::flush;
+            Tell(errors_, std::string("volantis: ") + e.what() + '\n');
         }
         lock.lock();
+        --waiting_;
         if (spare_.size() < MaxSpare)
             spare_.push_back(std::move(shot.Pixels));
     }

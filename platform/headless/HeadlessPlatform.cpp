@@ -6,7 +6,8 @@
 
 THeadlessPlatform::THeadlessPlatform(const THeadlessPlatformOptions& options)
     : Window(options.DesktopBitCount), Clock(0, options.ClockStepPerRead),
-      Sound(options.Sound ? CreateLoopbackSoundBackend() : TSoundBackend::CreateNone())
+      Sound(options.Sound ? CreateLoopbackSoundBackend(options.SoundRate)
+                          : TSoundBackend::CreateNone())
 {
     UseGlyphSource(&TGlyphCache::Shared());
 }

@@ -18,6 +18,7 @@ struct THeadlessPlatformOptions {
     // How far the clock moves on every read (0: only when advanced by hand).
     std::uint32_t ClockStepPerRead = 0;
     bool Sound = false;
+    int SoundRate = TSoundBackend::LoopbackRate; // the loopback's frames per second
 };
 
 class THeadlessPlatform {

@@ -9,10 +9,9 @@ std::unique_ptr<TSoundBackend> CreateRealSoundBackend()
     });
 }
 
-std::unique_ptr<TSoundBackend> CreateLoopbackSoundBackend()
+std::unique_ptr<TSoundBackend> CreateLoopbackSoundBackend(int rate)
 {
-    return std::make_unique<TSoundBackend>(TSoundBackendKind::Loopback, [] {
-        return std::shared_ptr<TSoundOutput>(
-            TOpenAlOutput::OpenLoopback(TSoundBackend::LoopbackRate));
-    });
+    return std::make_unique<TSoundBackend>(
+        TSoundBackendKind::Loopback,
+        [rate] { return std::shared_ptr<TSoundOutput>(TOpenAlOutput::OpenLoopback(rate)); }, rate);
 }

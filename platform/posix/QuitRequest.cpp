@@ -5,11 +5,12 @@
 
 namespace {
 // The handler does nothing else: only a flag is safe there.
-volatile std::sig_atomic_t quitRequested = 0;
+volatile std::sig_atomic_t quitRequested = 0, quitSignalled = 0;
 
 extern "C" void RequestQuit(int)
 {
     quitRequested = 1;
+    quitSignalled = 1;
 }
 
 // A handler rather than SIG_IGN: a program the game starts gets the default back on exec.
@@ -33,6 +34,11 @@ void InstallQuitRequests()
 bool QuitRequested()
 {
     return quitRequested != 0;
+}
+
+bool QuitSignalled()
+{
+    return quitSignalled != 0;
 }
 
 bool TakeQuitRequest()

@@ -4,6 +4,7 @@
 #include "pixels/PixelBuffer.h"
 #include "platform/InputBackend.h"
 #include "platform/PicturePlacement.h"
+#include "platform/WindowPlacement.h"
 #include "platform/sdl/GpuPicture.h"
 #include "platform/sdl/QuitSignals.h"
 #include "platform/sdl/SdlKeyMap.h"
@@ -34,6 +35,24 @@ TPixelFormat FormatFromSdl(Uint32 sdlFormat)
 Uint32 SdlFormatOf(const TPixelFormat& format)
 {
     return SDL_MasksToPixelFormatEnum(format.BitCount, format.RMask, format.GMask, format.BMask, 0);
+}
+
+// Why SDL found no display: none named, or those named did not answer.
+std::string UnreachableDisplays()
+{
+    const auto named = [](const char* variable) {
+        const char* value = SDL_getenv(variable);
+        return std::string(value ? value : "");
+    };
+    const std::string x11 = named("DISPLAY"), wayland = named("WAYLAND_DISPLAY");
+    if (x11.empty() && wayland.empty())
+        return "no X11 or Wayland display is set";
+    if (wayland.empty())
+        return "the X11 display " + x11 + " cannot be opened";
+    if (x11.empty())
+        return "the Wayland display " + wayland + " cannot be opened";
+    return "neither the X11 display " + x11 + " nor the Wayland display " + wayland +
+           " can be opened";
 }
 
 TPresentPacer::TTime Now()
@@ -69,7 +88,7 @@ TSdlWindow::TSdlWindow(const TSdlWindowOptions& options)
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        throw Exception("no display can be opened (no X11 or Wayland display is set)" + advice);
+        throw Exception("no display can be opened (" + UnreachableDisplays() + ")" + advice);
     }
     SDL_DisplayMode mode;
     desktop_ = SDL_GetDesktopDisplayMode(0, &mode) == 0 ? FormatFromSdl(mode.format)
@@ -102,10 +121,21 @@ void TSdlWindow::CreateWindow(const TWindowSettings& s)
     Uint32 flags = SDL_WINDOW_HIDDEN | (s.Resizable ? SDL_WINDOW_RESIZABLE : 0) |
                    (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) |
                    (gpu ? SDL_WINDOW_OPENGL : 0);
-    // The stored position is for the 640 x 480 window; a larger one is centred on the screen so
-    // that it is seen whole.
-    const int left = scale_ > 1 ? SDL_WINDOWPOS_CENTERED : s.Left;
-    const int top = scale_ > 1 ? SDL_WINDOWPOS_CENTERED : s.Top;
+    // The stored position is for the 640 x 480 window, and only where it is seen whole there; a
+    // larger window, or one the stored place would put off the screen, is centred on it.
+    int left = SDL_WINDOWPOS_CENTERED, top = SDL_WINDOWPOS_CENTERED;
+    if (scale_ == 1) {
+        std::vector<TRect> areas;
+        for (int display = 0; display < SDL_GetNumVideoDisplays(); ++display) {
+            SDL_Rect area{};
+            areas.push_back(SDL_GetDisplayUsableBounds(display, &area) == 0
+                                ? Bounds(area.x, area.y, area.w, area.h)
+                                : TRect{});
+        }
+        const TRect placed = PlaceWindow(s.Left, s.Top, s.ClientWidth, s.ClientHeight, areas);
+        left = placed.Left;
+        top = placed.Top;
+    }
     window_.reset(SDL_CreateWindow(s.Caption.c_str(), left, top, s.ClientWidth * scale_,
                                    s.ClientHeight * scale_, flags));
     if (!window_)

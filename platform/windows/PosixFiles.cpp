@@ -1,5 +1,9 @@
+// rand_s, Windows' own random numbers, is declared only when asked for.
+#define _CRT_RAND_S
+#include "platform/windows/PosixFiles.h"
 #include "platform/windows/WideText.h"
 
+#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <fcntl.h>
@@ -118,8 +122,103 @@ char* VolantisRealpath(const char* path, char*)
     return copy;
 }
 
-int VolantisPoll(void*, unsigned, int ms)
+int VolantisPoll(pollfd* fds, unsigned count, int ms)
 {
-    Sleep(static_cast<DWORD>(ms));
-    return 0;
+    if (count == 0) {
+        Sleep(static_cast<DWORD>(ms));
+        return 0;
+    }
+    Sleep(10);
+    for (unsigned i = 0; i < count; ++i)
+        fds[i].revents = fds[i].events;
+    return static_cast<int>(count);
+}
+
+ssize_t VolantisPwrite(int fd, const void* bytes, std::size_t size, off_t offset)
+{
+    // pwrite leaves the file's position where it was.
+    const __int64 was = _lseeki64(fd, 0, SEEK_CUR);
+    if (was < 0 || _lseeki64(fd, offset, SEEK_SET) < 0)
+        return -1;
+    const int n = _write(fd, bytes, static_cast<unsigned>(size));
+    const int error = errno;
+    _lseeki64(fd, was, SEEK_SET);
+    errno = error;
+    return n;
+}
+
+ssize_t VolantisGetrandom(void* bytes, std::size_t size, unsigned)
+{
+    auto* out = static_cast<unsigned char*>(bytes);
+    for (std::size_t i = 0; i < size; ++i) {
+        unsigned int value = 0;
+        if (rand_s(&value) != 0) {
+            errno = EIO;
+            return -1;
+        }
+        out[i] = static_cast<unsigned char>(value);
+    }
+    return static_cast<ssize_t>(size);
+}
+
+int VolantisRenameat2(int fromAt, const char* from, int toAt, const char* to, unsigned flags)
+{
+    if (fromAt != AT_FDCWD || toAt != AT_FDCWD || (flags & ~RENAME_NOREPLACE) != 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (!(flags & RENAME_NOREPLACE))
+        return VolantisRename(from, to);
+    if (MoveFileExW(WideFromUtf8(from).c_str(), WideFromUtf8(to).c_str(), MOVEFILE_WRITE_THROUGH))
+        return 0;
+    const DWORD error = GetLastError();
+    errno = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? EEXIST
+            : error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ENOENT
+                                                                             : EACCES;
+    return -1;
+}
+
+int VolantisLink(const char* from, const char* to)
+{
+    if (CreateHardLinkW(WideFromUtf8(to).c_str(), WideFromUtf8(from).c_str(), nullptr))
+        return 0;
+    errno = GetLastError() == ERROR_ALREADY_EXISTS ? EEXIST : EACCES;
+    return -1;
+}
+
+int VolantisFlock(int fd, int operation)
+{
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = EBADF;
+        return -1;
+    }
+    OVERLAPPED whole{};
+    if (operation & LOCK_UN)
+        return UnlockFileEx(handle, 0, MAXDWORD, MAXDWORD, &whole) ? 0 : (errno = EINVAL, -1);
+    DWORD how = operation & LOCK_EX ? LOCKFILE_EXCLUSIVE_LOCK : 0;
+    if (operation & LOCK_NB)
+        how |= LOCKFILE_FAIL_IMMEDIATELY;
+    if (LockFileEx(handle, how, 0, MAXDWORD, MAXDWORD, &whole))
+        return 0;
+    errno = EWOULDBLOCK;
+    return -1;
+}
+
+int VolantisOpenat(int, const char*, int, int)
+{
+    errno = ENOSYS;
+    return -1;
+}
+
+int VolantisFstatat(int, const char*, struct stat*, int)
+{
+    errno = ENOSYS;
+    return -1;
+}
+
+int VolantisUnlinkat(int, const char*, int)
+{
+    errno = ENOSYS;
+    return -1;
 }

@@ -11,10 +11,23 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <poll.h>
+
 #include <cstddef>
 #include <cstdio>
 
+#include <dirent.h>
+
 #define O_CLOEXEC 0
+#define O_NOFOLLOW 0
+#define POLLOUT 0x0004
+#define AT_FDCWD (-100)
+#define AT_SYMLINK_NOFOLLOW 0x100
+#define RENAME_NOREPLACE 1
+#define LOCK_SH 1
+#define LOCK_EX 2
+#define LOCK_NB 4
+#define LOCK_UN 8
 #define O_NONBLOCK 0
 #define O_NOCTTY 0
 #define F_GETFL 3
@@ -31,7 +44,28 @@ int VolantisRename(const char* from, const char* to);
 int VolantisFsync(int fd);
 int VolantisMkostemp(char* pattern, int flags);
 char* VolantisRealpath(const char* path, char* resolved);
-int VolantisPoll(void*, unsigned, int ms);
+// Only sleeps: no descriptor here becomes readable later (reads do not return EAGAIN on Windows).
+int VolantisPoll(struct pollfd* fds, unsigned count, int ms);
+ssize_t VolantisPwrite(int fd, const void* bytes, std::size_t size, off_t offset);
+ssize_t VolantisGetrandom(void* bytes, std::size_t size, unsigned flags);
+// Only between paths (AT_FDCWD); RENAME_NOREPLACE refuses an existing target (EEXIST).
+int VolantisRenameat2(int fromAt, const char* from, int toAt, const char* to, unsigned flags);
+int VolantisLink(const char* from, const char* to);
+// A lock on the whole file, as LockFileEx takes it: Windows' locks keep other processes out.
+int VolantisFlock(int fd, int operation);
+// No descriptors of folders on Windows: what opens a name inside one says ENOSYS, and app/files
+// then leaves the leftover temporary files of killed writers where they are.
+inline int VolantisDirfd(DIR*)
+{
+    return -1;
+}
+int VolantisOpenat(int at, const char* name, int flags, int mode = 0);
+int VolantisFstatat(int at, const char* name, struct stat* info, int flags);
+int VolantisUnlinkat(int at, const char* name, int flags);
+inline short VolantisGeteuid() // the type of st_uid here
+{
+    return 0;
+}
 inline int VolantisFcntl(int, int, int = 0)
 {
     return 0;
@@ -52,5 +86,15 @@ inline int VolantisReadlink(const char*, char*, std::size_t)
 #define mkostemp VolantisMkostemp
 #define realpath VolantisRealpath
 #define poll VolantisPoll
+#define pwrite VolantisPwrite
+#define getrandom VolantisGetrandom
+#define renameat2 VolantisRenameat2
+#define link VolantisLink
+#define flock VolantisFlock
+#define dirfd VolantisDirfd
+#define openat VolantisOpenat
+#define fstatat VolantisFstatat
+#define unlinkat VolantisUnlinkat
+#define geteuid VolantisGeteuid
 #define fcntl VolantisFcntl
 #define readlink VolantisReadlink

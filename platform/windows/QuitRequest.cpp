@@ -5,7 +5,7 @@
 #include <atomic>
 
 namespace {
-std::atomic<bool> quitRequested{false};
+std::atomic<bool> quitRequested{false}, quitSignalled{false};
 
 // Called on a thread of its own. Ctrl+C and Ctrl+Break are answered at once; for the console
 // closed, logging off and shutting down Windows ends the process as soon as the handler returns,
@@ -14,6 +14,7 @@ std::atomic<bool> quitRequested{false};
 BOOL WINAPI OnConsoleEvent(DWORD event)
 {
     quitRequested = true;
+    quitSignalled = true;
     if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
         Sleep(20000);
     return TRUE;
@@ -28,6 +29,11 @@ void InstallQuitRequests()
 bool QuitRequested()
 {
     return quitRequested;
+}
+
+bool QuitSignalled()
+{
+    return quitSignalled;
 }
 
 bool TakeQuitRequest()

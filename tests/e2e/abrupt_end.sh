@@ -7,11 +7,12 @@
 # xkill or kill -9 leaves a recording that names the last tick of its trace (--play follows it
 # to the end). A full disk (a 64 KiB tmpfs, /dev/full) and a pipe whose reader went away (head -c)
 # are told at once in one line naming the file and the system's reason; the game goes on and ends
-# with exit code 1.
+# with exit code 1. A reader that stops reading holds the game up until one quit signal.
+# Screenshots taken just before the display goes are all written, or told as skipped.
 set -euo pipefail
 . "$(dirname "$0")/game_window.sh"
 game=$1 replay=$2
-for tool in Xvfb xdotool xkill cmp unshare mount; do
+for tool in Xvfb xdotool xkill cmp unshare mount identify /usr/bin/python3; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/install-deps.sh test)"; exit 1; }
 done
 inside=${3:-}
@@ -57,7 +58,14 @@ whole_rows() { # $1 trace, $2 recording
 replays_to_trace() { # $1 trace, $2 recording
   local ticks
   ticks=$(($(wc -l <"$1") - 1))
-  "$replay" --ticks "$ticks" --input "$2" --trace "$work/replay.csv" >/dev/null
+  if [ "$ticks" = 0 ]; then
+    # Ended before the first tick: the recording names none, and a flight without ticks is no
+    # input the replay takes.
+    [ "$(last_tick "$2")" = 0 ] || fail "no tick traced, but the recording names tick $(last_tick "$2")"
+    "$replay" --ticks 0 --trace "$work/replay.csv" >/dev/null
+  else
+    "$replay" --ticks "$ticks" --input "$2" --trace "$work/replay.csv" >/dev/null
+  fi
   cmp -s "$1" "$work/replay.csv" || { diff "$1" "$work/replay.csv" | head -5; fail "the replayed trace differs"; }
   echo "$how: $ticks ticks, replay identical"
 }
@@ -179,6 +187,87 @@ reader_gone() {
   echo "$how: told in one line, the recording whole to tick $(last_tick "$work/flight.input"), exit code 1"
 }
 
+# The trace's reader stops reading (kill -STOP) and the game is held up in its writes: one quit
+# signal of each kind gives that file up (one line naming it) and ends the game with exit code 1.
+stalled_reader() {
+  local signal reader
+  rm -f "$work/fifo"
+  mkfifo "$work/fifo"
+  for signal in TERM INT HUP; do
+    how="the trace's reader stopped, SIG$signal"
+    rm -f "$work/flight.input"
+    # A small pipe, so that it is full after a few ticks.
+    /usr/bin/python3 -c '
+import fcntl, os, sys
+fd = os.open(sys.argv[1], os.O_RDONLY)
+fcntl.fcntl(fd, fcntl.F_SETPIPE_SZ, 4096)
+while os.read(fd, 4096):
+    pass' "$work/fifo" & reader=$!
+    ALSOFT_DRIVERS=null "$game" --trace "$work/fifo" --record "$work/flight.input" 2>"$work/err" & pid=$!
+    game_window >/dev/null || { kill $pid $reader; fail "no window"; }
+    sleep 0.5
+    kill -STOP $reader
+    # Half a second of rows is more than the pipe holds: the game waits for its reader.
+    sleep 2
+    kill -0 $pid 2>/dev/null || { kill -CONT $reader; fail "the game ended before the signal: $(cat "$work/err")"; }
+    kill -$signal $pid
+    for _ in $(seq 50); do
+      kill -0 $pid 2>/dev/null || break
+      sleep 0.1
+    done
+    if kill -0 $pid 2>/dev/null; then
+      kill -CONT $reader
+      wait_end $pid
+      fail "one signal did not end the game (it ended once the reader read on)"
+    fi
+    kill -CONT $reader
+    kill $reader 2>/dev/null || true
+    wait $reader 2>/dev/null || true
+    wait_end $pid
+    [ "$rc" = 1 ] || { cat "$work/err"; fail "exit code $rc, not 1"; }
+    # (The game may have come to the FIFO before its reader, and said that it waits.)
+    [ "$(grep -v '^volantis: waiting for a program to read' "$work/err")" = "volantis: cannot write $work/fifo: Interrupted system call" ] ||
+      { cat "$work/err"; fail "not the one line naming the file and the reason"; }
+    [ "$(tail -c 1 "$work/flight.input" | od -An -c | tr -d ' ')" = '\n' ] || fail "the recording ends in a cut row"
+    echo "$how: the file given up, told in one line, exit code 1"
+  done
+}
+
+# Screenshots taken just before the display goes (xkill, the X server killed): every one taken is
+# written whole before the game ends, or told as skipped; no file is left cut or half-named.
+shots_then_lost() { # $1: xkill or "X server killed"
+  local pictures=$work/pictures/Volantis shots skipped left
+  how="50 screenshots, then $1"
+  rm -rf "$work/pictures" "$work/config"
+  mkdir -p "$work/config"
+  echo "XDG_PICTURES_DIR=\"$work/pictures\"" >"$work/config/user-dirs.dirs"
+  XDG_CONFIG_HOME=$work/config ALSOFT_DRIVERS=null "$game" >"$work/out" 2>"$work/err" & pid=$!
+  wid=$(game_window) || { kill $pid; fail "no window"; }
+  focus_window "$wid"
+  xdotool key --delay 4 --repeat 50 F12
+  sleep 0.3
+  case $1 in
+    xkill) xkill -id "$wid" >/dev/null ;;
+    "X server killed")
+      kill "$xpid"
+      wait "$xpid" 2>/dev/null || true
+      xpid= ;;
+  esac
+  wait_end $pid
+  [ "$rc" = 1 ] || { cat "$work/err"; fail "exit code $rc, not 1"; }
+  shots=$(find "$pictures" -name 'volantis-*.png' | wc -l)
+  skipped=$(grep -c '^volantis: screenshot skipped: ' "$work/err" || true)
+  [ $((shots + skipped)) = 50 ] ||
+    fail "$shots screenshots written and $skipped told skipped of 50 taken: $(grep -v skipped "$work/err")"
+  [ "$(wc -l <"$work/out")" = "$shots" ] || fail "$(wc -l <"$work/out") paths printed for $shots files"
+  left=$(find "$pictures" -type f ! -name 'volantis-*.png' | wc -l)
+  [ "$left" = 0 ] || fail "$left files besides the screenshots"
+  for shot in "$pictures"/volantis-*.png; do
+    [ "$(identify -format '%m %wx%h' "$shot" 2>/dev/null)" = "PNG 640x480" ] || fail "$shot is not a whole 640 x 480 PNG"
+  done
+  echo "$how: $shots written whole, $skipped told skipped, exit code 1"
+}
+
 full_disk() {
   mkdir -p "$work/full"
   mount -t tmpfs -o size=64k tmpfs "$work/full" || fail "cannot mount a tmpfs"
@@ -243,6 +332,9 @@ start_x
 idle xkill 1
 idle "kill -9" 137
 reader_gone
+stalled_reader
+shots_then_lost xkill
+shots_then_lost "X server killed"
 
 how="full disk"
 unshare -rm "$0" "$game" "$replay" --full-disk "$work"

@@ -2,7 +2,7 @@
 # The game's command line without any display: --help and --version answer and end with 0;
 # an unknown option or a bad value gives one line naming it, the usage, and exit code 2; so do
 # --trace and --record naming one file. A file that cannot be made ends with one line and 1, and a
-# start that fails leaves no file made. SIGINT, SIGTERM and SIGHUP end the wait for a FIFO's reader.
+# start that fails leaves no file made and every file that was there as it was. SIGINT, SIGTERM and SIGHUP end the wait for a FIFO's reader.
 # (Here-strings, not `printf | grep -q`: under pipefail grep's early exit could fail printf.)
 set -uo pipefail
 game=$1
@@ -50,6 +50,19 @@ for args in "--trace $work/new.csv --record $work/none/r" "--trace $work/new.csv
   err=$(run $args 2>&1 >/dev/null); rc=$?
   [ $rc = 1 ] || fail "$args: exit code $rc, not 1: $err"
   [ ! -e "$work/new.csv" ] || fail "$args: a failed start left $work/new.csv"
+done
+
+# ... nor changes a file that was there, its display missing or named where none answers.
+free=99
+while [ -e "/tmp/.X11-unix/X$free" ] || [ -e "/tmp/.X$free-lock" ]; do free=$((free + 1)); done
+for display in "" ":$free"; do
+  echo "old trace" >"$work/keep.csv"
+  echo "1-10 39" >"$work/keep.rec"
+  err=$(env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY="$display" timeout 20 "$game" \
+    --trace "$work/keep.csv" --record "$work/keep.rec" 2>&1 >/dev/null); rc=$?
+  [ $rc = 1 ] || fail "DISPLAY '$display': exit code $rc, not 1: $err"
+  [ "$(cat "$work/keep.csv")" = "old trace" ] || fail "DISPLAY '$display': a failed start changed the trace to '$(cat "$work/keep.csv")'"
+  [ "$(cat "$work/keep.rec")" = "1-10 39" ] || fail "DISPLAY '$display': a failed start changed the recording to '$(cat "$work/keep.rec")'"
 done
 
 # A FIFO nobody reads: the game says it waits for a reader, and every quit signal ends the wait

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Recorded flights in the real game under Xvfb:
-# - a file that is no recording ends --play and --timedemo with volantis-replay's message for it
-#   and exit code 2, before any window (there is no display to open one on);
+# - a file that is no recording ends --play and --timedemo with volantis-replay's message for it,
+#   "see volantis --help" (not the usage) and exit code 2, before any window (there is no display
+#   to open one on);
 # - --play shows the flight tick for tick while the player holds other keys, ends by itself after
 #   its last tick, and writes the same trace as volantis-replay on that file;
 # - --play --continue goes on under the player's keys: the recording made meanwhile replays to
@@ -33,7 +34,9 @@ if [ "${4:-}" != --inside ]; then
       [ $rc = 2 ] || fail "$option $case: exit code $rc, not 2: $(cat "$work/game.err")"
       got=$(head -n 1 "$work/game.err")
       [ "$got" = "volantis: $want" ] || fail "$option $case said '$got', not 'volantis: $want'"
-      grep -q '^usage: volantis' "$work/game.err" || fail "$option $case: no usage"
+      # Not a mistake in the options: no usage, a pointer to it.
+      ! grep -q '^usage: volantis' "$work/game.err" || fail "$option $case: the usage after a flight's fault"
+      [ "$(sed -n 2p "$work/game.err")" = "see volantis --help" ] || fail "$option $case: no pointer to --help"
     done
   done
   echo "malformed recordings: volantis-replay's message and exit code 2 before any window"

@@ -8,7 +8,9 @@
 #   frame's middle at scale 1, aspect and stretch the whole frame made smaller;
 # - scale: --scale 8 on a 1400 x 1000 screen opens the largest window that fits (scale 2), says so
 #   once on standard error and remembers scale 2, so that the next plain start is the same and
-#   says nothing.
+#   says nothing;
+# - place: at scale 1 the window opens at its stored place on a screen where it is seen whole
+#   there (1024 x 768), and centred on 800 x 600 and 641 x 481.
 set -euo pipefail
 . "$(dirname "$0")/game_window.sh"
 game=$1 replay=$2
@@ -29,11 +31,12 @@ slow_game_window() { game_window || game_window || game_window; }
 server=$((100 + $$ % 800))
 if [ "${3:-}" != --section ]; then
   # SECTIONS="..." runs only those (when looking into one).
-  for section in ${SECTIONS:-big small scale}; do
+  for section in ${SECTIONS:-big small scale place:1024x768 place:800x600 place:641x481}; do
     case $section in
       big) screen=7680x4320x24 ;;
       small) screen=320x240x24 ;;
       scale) screen=1400x1000x24 ;;
+      place:*) screen=${section#place:}x24 ;;
     esac
     xvfb-run -a -n $((server + 1)) -s "-screen 0 $screen -noreset" "$0" "$game" "$replay" --section $section ||
       fail "section $section"
@@ -84,5 +87,24 @@ scale)
     fi
   done
   echo "--scale 8 on 1400 x 1000: scale 2, told once, remembered"
+  ;;
+place:*)
+  # The window at scale 1 where it is stored (353, 189) when it is seen whole there, else centred.
+  size=${4#place:}
+  sw=${size%x*} sh=${size#*x}
+  if [ $((353 + 640)) -le "$sw" ] && [ $((189 + 480)) -le "$sh" ]; then
+    want=353,189
+  else
+    want=$(((sw - 640) / 2)),$(((sh - 480) / 2))
+  fi
+  "$game" 2>"$work/err.txt" & pid=$!
+  pids+=($pid)
+  wid=$(slow_game_window) || fail "no window: $(cat "$work/err.txt")"
+  wait_size "$wid" 640x480
+  at=$(xdotool getwindowgeometry "$wid" | awk '/Position/ {print $2}')
+  kill -TERM $pid
+  wait $pid || fail "exit code: $(cat "$work/err.txt")"
+  [ "$at" = "$want" ] || fail "on $size the window opened at $at, not $want"
+  echo "on $size the window opens at $at"
   ;;
 esac

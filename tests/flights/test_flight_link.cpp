@@ -18,8 +18,8 @@ using TKind = EFlightLinkError::TKind;
 
 std::string ReadGolden()
 {
-    std::ifstream in(std::string(VOLANTIS_GOLDEN_DIR) + "/flight.input");
-    EXPECT_TRUE(in) << "cannot read the golden flight in " << VOLANTIS_GOLDEN_DIR;
+    std::ifstream in(VOLANTIS_GOLDEN_FLIGHT);
+    EXPECT_TRUE(in) << "cannot read the golden flight " << VOLANTIS_GOLDEN_FLIGHT;
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
@@ -213,7 +213,9 @@ TEST(FlightLink, FlightsComeBackTickForTickAsRecordingsWriteThem)
         // Every way of writing the link gives the same.
         for (const std::string& link :
              {FlightLink("", code), FlightLink("https://example.org/volantis/", code),
-              "  " + FlightLink("http://127.0.0.1:8000/index.html?x=1", code) + "\n"})
+              "  " + FlightLink("http://127.0.0.1:8000/index.html?x=1", code) + "\n",
+              // its '#' percent-encoded on the way
+              "https://example.org/volantis/%23flight=" + code})
             EXPECT_EQ(DecodeFlightLink(link).Recording, shared.Recording) << link;
     }
 }
@@ -352,6 +354,21 @@ TEST(FlightLink, ForeignVersionsTooLargeAndNonLinksAreToldBeforeAnyUnpacking)
          Framed({1, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80}),
          TKind::Damaged},
         {"a good frame around nothing", Framed({}), TKind::Damaged},
+        // Ticks claimed, runs past them: 1 tick and a run of 10,000,000 (order 0: 23 zeros,
+        // a one, 23 bits), and 3 ticks in runs of 2 and 2.
+        {"a run past the ticks claimed", "#flight=AQEAAAAAgICWGHoPKCM", TKind::Damaged},
+        {"a last run past the ticks claimed", Framed([] {
+             std::vector<std::uint8_t> bytes{1, 3, 0, 0};
+             TBits runs{bytes};
+             runs.Put(0b010, 3); // a run of 2 (Golomb of 1: 0 1 0)
+             runs.Put(0, 1);     // holding nothing
+             runs.Put(0b010, 3); // and another of 2, where 1 tick is left
+             runs.Put(0b01, 2);  // the stick goes down ...
+             runs.Put(0, 1);     // ... released: the change the run must have
+             runs.Put(0, 1);
+             return bytes;
+         }()),
+         TKind::Damaged},
         {"a byte after the last run", Framed([&] {
              auto bytes = payload(1, 1);
              bytes.push_back(0);
@@ -377,16 +394,175 @@ TEST(FlightLink, ForeignVersionsTooLargeAndNonLinksAreToldBeforeAnyUnpacking)
     }
 }
 
+namespace {
+// The outcome of a flight through the encoder, or of a link through the decoder: "code CODE" or
+// "refused KIND: message".
+template <class Step> std::string Outcome(const Step& step)
+{
+    try {
+        return "code " + step();
+    } catch (const EFlightLinkError& e) {
+        return "refused " + std::to_string(static_cast<int>(e.Kind)) + ": " + e.what();
+    }
+}
+
+// A flight whose stick moves every tick, n ticks, as its recording and as a link crafted here.
+struct TCraftedFlight {
+    std::string Recording, Code;
+};
+
+int StickX(std::int64_t tick)
+{
+    return tick % 2 == 1 ? 1000 : -1000;
+}
+
+std::string StickLine(std::int64_t tick)
+{
+    return std::to_string(tick) + '-' + std::to_string(tick) + " stick " +
+           std::to_string(StickX(tick)) + " 0\n";
+}
+
+TCraftedFlight StickMovedEveryTick(std::int64_t n)
+{
+    TCraftedFlight f;
+    std::vector<std::uint8_t> bytes{1};
+    Varint(bytes, static_cast<std::uint64_t>(n));
+    bytes.push_back(0); // no keys
+    bytes.push_back(0); // order 0: every run is one tick, one bit
+    TBits bits{bytes};
+    for (std::int64_t t = 1; t <= n; ++t) {
+        const int x = StickX(t);
+        f.Recording += StickLine(t);
+        bits.Put(1, 1); // a run of one tick
+        if (t == 1)
+            bits.Put(1, 1); // holding something
+        bits.Put(0b01, 2);
+        bits.Put(1, 1);
+        bits.Put(static_cast<std::uint16_t>(x), 16);
+        bits.Put(0, 16);
+        bits.Put(0, 1); // nothing else changes
+    }
+    f.Code = Framed(bytes);
+    return f;
+}
+
+// A flight that holds all 256 keys on odd ticks and none on even ones: its code grows faster than
+// its recording.
+TCraftedFlight EveryKeyEveryTick(std::int64_t n)
+{
+    TCraftedFlight f;
+    std::string keys = "0";
+    for (int code = 1; code < 256; ++code)
+        keys.append(",").append(std::to_string(code));
+    std::vector<std::uint8_t> bytes{1};
+    Varint(bytes, static_cast<std::uint64_t>(n));
+    Varint(bytes, 256);
+    bytes.resize(bytes.size() + 256, 0); // the codes 0 to 255: steps of 0
+    bytes.push_back(0);
+    TBits bits{bytes};
+    for (std::int64_t t = 1; t <= n; ++t) {
+        if (t % 2 == 1)
+            f.Recording += std::to_string(t) + '-' + std::to_string(t) + ' ' + keys + '\n';
+        bits.Put(1, 1);
+        if (t == 1)
+            bits.Put(1, 1);
+        for (int key = 0; key < 256; ++key) {
+            bits.Put(0, 1);
+            bits.Put(static_cast<std::uint64_t>(key), 8);
+            bits.Put(key < 255 ? 1 : 0, 1);
+        }
+    }
+    if (n % 2 == 0)
+        f.Recording += std::to_string(n) + '-' + std::to_string(n) + " none\n";
+    f.Code = Framed(bytes);
+    return f;
+}
+
+// The characters of EveryKeyEveryTick(n)'s code, counted without making it.
+std::size_t EveryKeyCodeChars(std::int64_t n)
+{
+    std::vector<std::uint8_t> ticks;
+    Varint(ticks, static_cast<std::uint64_t>(n));
+    const std::size_t bits = 1 + static_cast<std::size_t>(n) * (1 + 256 * 10);
+    const std::size_t bytes = 1 + ticks.size() + 2 + 256 + 1 + (bits + 7) / 8 + 4;
+    return (bytes * 4 + 2) / 3;
+}
+} // namespace
+
+// Every link --share makes plays: the encoder refuses exactly the flights whose link a player
+// refuses, with the same words, at each of the limits, one tick either side of it.
+TEST(FlightLink, TheEncoderRefusesExactlyWhatTheDecoderRefuses)
+{
+    // The stick moved every tick for about 14 minutes unpacks to just more than 4 MiB.
+    std::int64_t overRecording = 0;
+    for (std::size_t bytes = 0; bytes <= MaxFlightLinkRecordingBytes;)
+        bytes += StickLine(++overRecording).size();
+    std::int64_t overCode = 1;
+    while (EveryKeyCodeChars(overCode) <= MaxFlightLinkChars)
+        ++overCode;
+
+    std::vector<std::uint8_t> hourAndTick{1};
+    Varint(hourAndTick, MaxFlightLinkTicks + 1);
+    hourAndTick.push_back(0);
+    hourAndTick.push_back(20);
+    TBits hour{hourAndTick};
+    hour.Put(1, 1);
+    hour.Put(MaxFlightLinkTicks, 20);
+    hour.Put(0, 1);
+
+    const struct {
+        const char* Name;
+        TCraftedFlight Flight;
+        bool Refused;
+    } cases[] = {
+        {"a recording of 4 MiB", StickMovedEveryTick(overRecording - 1), false},
+        {"a recording past 4 MiB", StickMovedEveryTick(overRecording), true},
+        {"a code of the longest", EveryKeyEveryTick(overCode - 1), false},
+        {"a code too long", EveryKeyEveryTick(overCode), true},
+        {"the hour and a tick",
+         {"1-" + std::to_string(MaxFlightLinkTicks + 1) + " none\n", Framed(hourAndTick)},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string encoded =
+            Outcome([&] { return EncodeFlightCode(TInputScript::Parse(c.Flight.Recording)); });
+        const std::string decoded = Outcome([&] {
+            DecodeFlightLink(c.Flight.Code);
+            return c.Flight.Code;
+        });
+        EXPECT_EQ(encoded.substr(0, 200), decoded.substr(0, 200));
+        EXPECT_EQ(
+            encoded.starts_with("refused " + std::to_string(static_cast<int>(TKind::TooLarge))),
+            c.Refused)
+            << encoded.substr(0, 200);
+        if (!c.Refused) {
+            EXPECT_EQ(DecodeFlightLink(c.Flight.Code).Recording, c.Flight.Recording);
+        }
+    }
+    // The cases stand at the limits.
+    EXPECT_LE(cases[0].Flight.Recording.size(), MaxFlightLinkRecordingBytes);
+    EXPECT_GT(cases[1].Flight.Recording.size(), MaxFlightLinkRecordingBytes);
+    EXPECT_LE(cases[2].Flight.Code.size(), MaxFlightLinkChars);
+    EXPECT_GT(cases[3].Flight.Code.size(), MaxFlightLinkChars);
+    EXPECT_LT(cases[3].Flight.Recording.size(), MaxFlightLinkRecordingBytes);
+}
+
 TEST(FlightLink, FlightsLinksDoNotHoldAreRefused)
 {
     const struct {
         const char* Text;
         TKind Kind;
+        const char* Says; // part of the message
     } cases[] = {
-        {"", TKind::Empty},
-        {"# nothing\n", TKind::Empty},
-        {"1-720001 none\n", TKind::TooLarge},
-        {"9223372036854775807-9223372036854775807 32\n", TKind::TooLarge},
+        {"", TKind::Empty, "holds no ticks"},
+        {"# nothing\n", TKind::Empty, "holds no ticks"},
+        // The seconds as they are, not rounded into the hour.
+        {"1-720001 none\n", TKind::TooLarge, "lasts 720001 ticks (3600.005 s), more than the hour"},
+        {"1-720200 none\n", TKind::TooLarge, "lasts 720200 ticks (3601 s), more than the hour"},
+        {"1-720150 none\n", TKind::TooLarge, "(3600.75 s)"},
+        {"9223372036854775807-9223372036854775807 32\n", TKind::TooLarge,
+         "lasts more than 2^40 ticks"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);
@@ -395,6 +571,7 @@ TEST(FlightLink, FlightsLinksDoNotHoldAreRefused)
             ADD_FAILURE() << "encoded";
         } catch (const EFlightLinkError& e) {
             EXPECT_EQ(e.Kind, c.Kind) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.Says), std::string::npos) << e.what();
         }
     }
     EXPECT_NO_THROW(EncodeFlightCode(TInputScript::Parse("720000-720000 32\n")));
@@ -404,10 +581,23 @@ TEST(FlightLink, LinksAreToldFromFileNames)
 {
     const std::string code = EncodeFlightCode(TInputScript::Parse("1-10 32\n"));
     for (const std::string& link : std::vector<std::string>{
-             code, "#flight=" + code, "https://example.org/#flight=" + code, "#flight=", "x#y"})
+             code, "#flight=" + code, "https://example.org/#flight=" + code, "#flight=", "x#y",
+             "https://example.org/%23flight=" + code, "%23flight="})
         EXPECT_TRUE(LooksLikeFlightLink(link)) << link;
-    for (const char* file : {"flight.input", "recording", "/tmp/flight", "flights/a_b-c", ""})
+    for (const char* file : {"flight.input", "recording", "/tmp/flight", "flights/a_b-c", "",
+                             "flights/100%23", "a%23flight", "%2flight=x"})
         EXPECT_FALSE(LooksLikeFlightLink(file)) << file;
+
+    // A file's text: one word naming the fragment, or a bare code; a recording has blanks.
+    for (const std::string& text :
+         std::vector<std::string>{code, code + "\n", " #flight=" + code + "\r\n",
+                                  "https://example.org/#flight=" + code + "\n",
+                                  "https://example.org/%23flight=" + code, "#flight=x"})
+        EXPECT_TRUE(HoldsFlightLink(text)) << text;
+    for (const std::string& text : std::vector<std::string>{
+             "1-10 32\n", "", "\n\n", "# a comment\n", "#comment\n", "#level=2",
+             "#flight=" + code + "\n1-10 32\n", "flight-1-2", "https://example.org/"})
+        EXPECT_FALSE(HoldsFlightLink(text)) << text;
 }
 
 TEST(FlightLink, TitleSaysTheSecondsAtTheGamesTickRate)

@@ -102,6 +102,15 @@ TEST(InputRecording, TheLastTickOfAScriptIsTheLastOneALineNames)
     EXPECT_EQ(TInputScript::Parse("5-9 39\n1-12 stick 0 0\n3-4 button 1\n").LastTick(), 12);
     EXPECT_EQ(TInputScript::Parse("1-2 32 # fire\n7-30 none\n").LastTick(), 30);
     EXPECT_THROW(TInputScript::Parse("1-2 none 3\n"), std::runtime_error);
+    // A byte-order mark (an editor on Windows) starts the text, not the first span; only there.
+    EXPECT_EQ(TInputScript::Parse("\xEF\xBB\xBF"
+                                  "1-5 39\n")
+                  .At(5)
+                  .Keys[39],
+              true);
+    EXPECT_THROW(TInputScript::Parse("1-5 39\n\xEF\xBB\xBF"
+                                     "6-7 39\n"),
+                 EInputScriptError);
 }
 
 TEST(InputRecording, WrittenSpansReadBackTickForTick)

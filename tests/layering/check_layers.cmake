@@ -1,9 +1,9 @@
 # The layering of the house, checked on the source tree:
 #   cmake -DROOT=<source tree> -P check_layers.cmake
-# Fails on an include of SDL, OpenAL, fontconfig or emscripten outside the folders that wrap them,
-# and on an include from one room of the layers into a room above it (or beside it: the backends
-# do not see each other). Folders outside the rooms (app but app/files, tools, tests, bench, fuzz,
-# assets) sit on top and may include any room.
+# Fails on an include of SDL, OpenAL, fontconfig, emscripten, libvpx or libopus outside the
+# folders that wrap them, and on an include from one room of the layers into a room above it (or
+# beside it: the backends do not see each other). Folders outside the rooms (app but app/files
+# and app/clip, tools, tests, bench, fuzz, assets) sit on top and may include any room.
 cmake_minimum_required(VERSION 3.25)
 if(NOT ROOT OR NOT IS_DIRECTORY "${ROOT}")
   message(FATAL_ERROR "usage: cmake -DROOT=<source tree> -P check_layers.cmake")
@@ -11,7 +11,8 @@ endif()
 
 # The rooms, lowest first, each with what it may include besides itself.
 set(rooms core pixels platform platform/posix platform/windows platform/sdl platform/openal
-          platform/fonts platform/headless platform/web media sprite game flights run app/files)
+          platform/fonts platform/headless platform/web platform/codecs media sprite game flights
+          run app/files clip app/clip)
 set(may_core "")
 set(may_pixels core)
 set(may_platform core pixels)
@@ -26,6 +27,8 @@ set(may_platform/headless core pixels platform platform/openal platform/fonts)
 # The browser's clock, frame loop and page; its window and input are platform/sdl's, wired in
 # app/web.
 set(may_platform/web core pixels platform)
+# The clip's video and sound encoders.
+set(may_platform/codecs core pixels platform)
 set(may_media core pixels platform)
 set(may_sprite core pixels platform media)
 set(may_game core pixels platform media sprite assets)
@@ -34,6 +37,12 @@ set(may_game core pixels platform media sprite assets)
 set(may_flights core pixels platform media sprite assets game)
 set(may_run core pixels platform media sprite assets game flights)
 set(may_app/files core pixels platform media sprite assets game flights run)
+# A flight made a clip: replayed on the headless set, encoded through the codecs' interfaces
+# (platform/), never a path and never a codec library chosen; --clip (app/clip) reads the
+# flight, chooses the codecs and writes the file.
+set(may_clip core pixels platform platform/headless media sprite assets game flights run)
+set(may_app/clip core pixels platform platform/headless platform/codecs media sprite assets game
+    flights run app/files clip)
 # Top-level folders an include can name; those not rooms are above every room.
 set(tops ${rooms} app assets tools tests bench fuzz)
 
@@ -53,8 +62,10 @@ set(xlib_homes platform/sdl)
 set(windows_pattern "^[<\"]([Ww]indows|winbase|winuser|shellapi|shlobj|knownfolders|timeapi|io|direct|share)\\.h[>\"]$")
 set(windows_homes platform/windows tests/platform/windows)
 # Rooms that hold the game and its runs the same on every system: no system's macros in them.
-set(system_neutral_rooms game sprite media flights run)
+set(system_neutral_rooms game sprite media flights run clip)
 set(system_macro_pattern "^[ \t]*#[ \t]*(if|ifdef|ifndef|elif).*(_WIN32|_WIN64|__MINGW|_MSC_VER|__linux__|__unix__|__APPLE__)")
+set(codecs_pattern "^[<\"](vpx/|opus[/.]|opus_)")
+set(codecs_homes platform/codecs)
 
 # The room (or top folder) a path lies in: the longest matching prefix.
 function(room_of path out)
@@ -119,7 +130,7 @@ foreach(file IN LISTS files)
     endif()
     set(target "${CMAKE_MATCH_1}")
     math(EXPR include_count "${include_count} + 1")
-    foreach(lib sdl openal fontconfig emscripten xlib windows)
+    foreach(lib sdl openal fontconfig emscripten xlib windows codecs)
       if(target MATCHES "${${lib}_pattern}")
         in_homes("${file}" "${${lib}_homes}" allowed)
         if(NOT allowed)

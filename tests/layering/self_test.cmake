@@ -69,7 +69,15 @@ set(plants
   "platform/PlantedSystem.cpp|#include \"platform/posix/Nothing.h\""
   "game/PlantedSystemMacro.cpp|#ifdef _WIN32"
   "run/PlantedSystemMacro.h|#if defined(__linux__)"
-  "flights/PlantedSystemMacro.cpp|#  elif _MSC_VER")
+  "flights/PlantedSystemMacro.cpp|#  elif _MSC_VER"
+  "clip/PlantedVpx.cpp|#include <vpx/vpx_encoder.h>"
+  "app/clip/PlantedOpus.cpp|#include <opus.h>"
+  "tools/replay/PlantedOpus.cpp|#include <opus/opus.h>"
+  "clip/PlantedFiles.cpp|#include \"app/files/FileAccess.h\""
+  "clip/PlantedCodecs.cpp|#include \"platform/codecs/ClipCodecs.h\""
+  "platform/codecs/PlantedSibling.cpp|#include \"platform/openal/OpenAlOutput.h\""
+  "app/files/PlantedClip.cpp|#include \"clip/FlightClip.h\""
+  "app/clip/PlantedBackend.cpp|#include \"platform/sdl/SdlWindow.h\"")
 foreach(plant IN LISTS plants)
   string(FIND "${plant}" "|" bar)
   string(SUBSTRING "${plant}" 0 ${bar} file)

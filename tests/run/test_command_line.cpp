@@ -151,13 +151,102 @@ TEST(CommandLine, ShareGoesAloneOrWithTheSettingsFile)
     }
 }
 
+TEST(CommandLine, ClipTakesAFlightAndAFileAndAStretchOfIt)
+{
+    struct ClipCase {
+        std::vector<std::string_view> Args;
+        A Action;
+        std::string Flight, Out;
+        std::optional<std::int64_t> From, To;
+        std::string ErrorPart;
+    };
+    const ClipCase cases[] = {
+        {{"--clip", "f.input", "out.webm"}, A::Clip, "f.input", "out.webm", {}, {}, ""},
+        {{"--from", "1001", "--clip=#flight=A", "o.webm", "--to=1400"},
+         A::Clip,
+         "#flight=A",
+         "o.webm",
+         1001,
+         1400,
+         ""},
+        {{"--clip", "f", "o", "--to", "9000000000"}, A::Clip, "f", "o", {}, 9000000000, ""},
+        {{"--clip", "f"},
+         A::Error,
+         "",
+         "",
+         {},
+         {},
+         "--clip needs a flight (a file or a link) and a file"},
+        {{"--clip", "f", ""}, A::Error, "", "", {}, {}, "--clip needs a flight"},
+        {{"--clip"}, A::Error, "", "", {}, {}, "--clip needs a value"},
+        {{"--clip", "f", "o", "--from", "0"},
+         A::Error,
+         "",
+         "",
+         {},
+         {},
+         "--from wants a tick, a whole number from 1, not '0'"},
+        {{"--clip", "f", "o", "--to", "1e3"}, A::Error, "", "", {}, {}, "--to wants a tick"},
+        {{"--clip", "f", "o", "--from", "-5"}, A::Error, "", "", {}, {}, "--from wants a tick"},
+        {{"--clip", "f", "o", "--scale", "2"},
+         A::Error,
+         "",
+         "",
+         {},
+         {},
+         "--clip goes alone, or with --from and --to"},
+        {{"--play", "g", "--clip", "f", "o"}, A::Error, "", "", {}, {}, "--clip goes alone"},
+        {{"--clip", "f", "o", "--share", "g"}, A::Error, "", "", {}, {}, "--clip goes alone"},
+        {{"--config", "c", "--clip", "f", "o"}, A::Error, "", "", {}, {}, "--clip goes alone"},
+        {{"--from", "5"}, A::Error, "", "", {}, {}, "--from and --to go with --clip"},
+        {{"--play", "g", "--to", "5"}, A::Error, "", "", {}, {}, "--from and --to go with --clip"},
+        {{"--clip", "f", "o", "--help"}, A::Help, "", "", {}, {}, ""},
+    };
+    for (const ClipCase& c : cases) {
+        std::string joined;
+        for (const auto a : c.Args)
+            joined += std::string(a) + ' ';
+        SCOPED_TRACE(joined);
+        const TCommandLine line = ParseCommandLine(c.Args);
+        ASSERT_EQ(line.Action, c.Action);
+        if (c.Action == A::Error) {
+            EXPECT_NE(line.Error.find(c.ErrorPart), std::string::npos) << line.Error;
+        } else if (c.Action == A::Clip) {
+            EXPECT_EQ(line.ClipFlight, c.Flight);
+            EXPECT_EQ(line.ClipFile, c.Out);
+            EXPECT_EQ(line.From, c.From);
+            EXPECT_EQ(line.To, c.To);
+        }
+    }
+}
+
 TEST(CommandLine, UsageNamesEveryOptionAndTheKeys)
 {
     const std::string usage = UsageText();
-    for (const char* part : {"--scale N", "--fullscreen", "--record FILE", "--trace FILE", "--help",
-                             "--version", "Escape", "Alt+Enter, F11", "Space, Z", "--play FILE",
-                             "--continue", "--timedemo FILE", "P, Pause", "F12, Print Screen",
-                             "--play LINK", "--share FILE", "web-page", "#flight=CODE"})
+    for (const char* part : {"--scale N",
+                             "--fullscreen",
+                             "--record FILE",
+                             "--trace FILE",
+                             "--help",
+                             "--version",
+                             "Escape",
+                             "Alt+Enter, F11",
+                             "Space, Z",
+                             "--play FILE",
+                             "--continue",
+                             "--timedemo FILE",
+                             "P, Pause",
+                             "F12, Print Screen",
+                             "--play LINK",
+                             "--share FILE",
+                             "web-page",
+                             "#flight=CODE",
+                             "a file may hold a link",
+                             "- reads the recording or the link from "
+                             "standard input",
+                             "--clip FILE OUT",
+                             "--from TICK",
+                             "--to TICK"})
         EXPECT_NE(usage.find(part), std::string::npos) << part;
     EXPECT_EQ(usage.rfind("usage: volantis", 0), 0u);
     EXPECT_EQ(VersionText().rfind("volantis ", 0), 0u);

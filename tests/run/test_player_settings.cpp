@@ -120,6 +120,12 @@ TEST(PlayerSettings, GoodLines)
          [](const TPlayerSettings& s) {
              return s.WebPage == "HTTP://127.0.0.1:8000/index.html?lang=en";
          }},
+        {"web-page = https://me@example.org/vol%C3%A1ntis/?a=b@c",
+         [](const TPlayerSettings& s) {
+             return s.WebPage == "https://me@example.org/vol%C3%A1ntis/?a=b@c";
+         }},
+        {"web-page = https://example.org/volántis/",
+         [](const TPlayerSettings& s) { return s.WebPage == "https://example.org/volántis/"; }},
     };
     for (const Case& c : cases) {
         std::vector<TSettingsProblem> problems;
@@ -176,6 +182,27 @@ TEST(PlayerSettings, BadLinesAreToldAndIgnored)
         {"web-page = javascript://x%0aalert(1)", "web-page must be an http:// or https:// "
                                                  "address without a #fragment, not "
                                                  "'javascript://x%0aalert(1)'"},
+        // Spaces that do not show, and addresses without a host.
+        {"web-page = https://exa\xC2\xA0mple.org/", "web-page must be an http:// or https:// "
+                                                    "address without a #fragment, not "
+                                                    "'https://exa<U+00A0>mple.org/'"},
+        {"web-page = https://example.org/\xE2\x80\x8Bvolantis/",
+         "web-page must be an http:// or https:// address without a #fragment, not "
+         "'https://example.org/<U+200B>volantis/'"},
+        {"web-page = https://example.org\xE3\x80\x80/", "web-page must be an http:// or https:// "
+                                                        "address without a #fragment, not "
+                                                        "'https://example.org<U+3000>/'"},
+        {"web-page = https://exa\tmple.org/", "web-page must be an http:// or https:// address "
+                                              "without a #fragment, not 'https://exa\tmple.org/'"},
+        {"web-page = https://@", "web-page must be an http:// or https:// address without a "
+                                 "#fragment, not 'https://@'"},
+        {"web-page = https://user@/volantis/", "web-page must be an http:// or https:// address "
+                                               "without a #fragment, not "
+                                               "'https://user@/volantis/'"},
+        {"web-page = https://@:8000/", "web-page must be an http:// or https:// address without "
+                                       "a #fragment, not 'https://@:8000/'"},
+        {"web-page = https://?page=1", "web-page must be an http:// or https:// address without "
+                                       "a #fragment, not 'https://?page=1'"},
         {"fire = Space\xff", "cannot read the line: it is not UTF-8 text"},
         {"\xc3", "cannot read the line: it is not UTF-8 text"},
         {"fire = Sp\x01"

@@ -16,11 +16,10 @@ void Put(std::string& s, std::uint32_t v, int bytes)
 } // namespace
 
 TAudioFile::TAudioFile(const std::string& path, int rate, int channels)
-    : path_(path), out_(path, std::ios::binary | std::ios::trunc), rate_(rate), channels_(channels)
+    : out_(path), rate_(rate), channels_(channels)
 {
-    if (!out_)
-        throw std::runtime_error("cannot write " + path);
-    WriteHeader();
+    if (!out_.Add(Header()))
+        throw std::runtime_error(out_.Error());
 }
 
 TAudioFile::~TAudioFile()
@@ -32,7 +31,7 @@ TAudioFile::~TAudioFile()
     }
 }
 
-void TAudioFile::WriteHeader()
+std::string TAudioFile::Header() const
 {
     const std::int64_t dataBytes = samples_ * 2;
     const int blockAlign = channels_ * 2;
@@ -48,25 +47,22 @@ void TAudioFile::WriteHeader()
     Put(h, 16, 2);
     h += "data";
     Put(h, static_cast<std::uint32_t>(dataBytes), 4);
-    out_.seekp(0);
-    out_.write(h.data(), static_cast<std::streamsize>(h.size()));
-    out_.seekp(0, std::ios::end);
+    return h;
 }
 
 void TAudioFile::Append(const std::vector<std::int16_t>& samples)
 {
     if (closed_)
-        throw std::runtime_error("audio file " + path_ + " is closed");
+        throw std::runtime_error("audio file " + out_.Path() + " is closed");
     if ((samples_ + static_cast<std::int64_t>(samples.size())) * 2 > MaxDataBytes)
-        throw std::runtime_error("audio longer than a WAVE file holds: " + path_);
+        throw std::runtime_error("audio longer than a WAVE file holds: " + out_.Path());
     std::string bytes;
     bytes.reserve(samples.size() * 2);
     for (std::int16_t s : samples)
         Put(bytes, static_cast<std::uint16_t>(s), 2);
-    out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     samples_ += static_cast<std::int64_t>(samples.size());
-    if (!out_)
-        throw std::runtime_error("cannot write " + path_);
+    if (!out_.Add(bytes))
+        throw std::runtime_error(out_.Error());
 }
 
 void TAudioFile::Close()
@@ -74,10 +70,8 @@ void TAudioFile::Close()
     if (closed_)
         return;
     closed_ = true;
-    WriteHeader();
-    out_.close();
-    if (!out_)
-        throw std::runtime_error("cannot write " + path_);
+    if (!out_.Rewrite(0, Header()) || !out_.Close())
+        throw std::runtime_error(out_.Error());
 }
 
 int FramesForTick(std::int64_t tick, int rate)

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "app/files/OutputFile.h"
+
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -9,22 +10,22 @@
 // file is closed.
 class TAudioFile {
 public:
-    // Fails with std::runtime_error when the file cannot be written.
+    // Fails with std::runtime_error "cannot write PATH: reason" when the file cannot be made.
     TAudioFile(const std::string& path, int rate, int channels);
     ~TAudioFile();
     TAudioFile(const TAudioFile&) = delete;
     TAudioFile& operator=(const TAudioFile&) = delete;
 
+    // Fails with std::runtime_error "cannot write PATH: reason" on a refused write.
     void Append(const std::vector<std::int16_t>& samples);
-    // Writes the sizes and closes; fails with std::runtime_error on a write error.
+    // Writes the sizes and closes; fails as Append does.
     void Close();
     std::int64_t Frames() const { return samples_ / channels_; }
 
 private:
-    void WriteHeader();
+    std::string Header() const;
 
-    std::string path_;
-    std::ofstream out_;
+    TOutputFile out_;
     int rate_, channels_;
     std::int64_t samples_ = 0;
     bool closed_ = false;

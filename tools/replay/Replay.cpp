@@ -1,6 +1,8 @@
 // volantis-replay: the game's own form, components and tick on the headless backends, driven by
 // a simulated clock that moves one timer interval per idle call, so that every idle call ticks.
+#include "app/clip/ClipCommand.h"
 #include "app/files/InputScriptFile.h"
+#include "app/files/OutputFile.h"
 #include "core/FrameHash.h"
 #include "flights/InputScript.h"
 #include "flights/Trace.h"
@@ -12,8 +14,10 @@
 #include "tools/replay/AudioFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -22,6 +26,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 struct Options {
@@ -30,14 +36,18 @@ struct Options {
     std::set<std::int64_t> MemoryAt;
     std::map<std::int64_t, std::string> Frames;
     int Depth = 32;
+    int AudioRate = TSoundBackend::LoopbackRate;
+    std::optional<TClipRequest> Clip;
+    std::optional<std::int64_t> From, To;
 };
 
 [[noreturn]] void Usage(const std::string& problem)
 {
     std::cerr << "volantis-replay: " << problem << "\n"
-              << "usage: volantis-replay --ticks N [--input FILE|LINK] [--trace FILE]"
+              << "usage: volantis-replay --ticks N [--input FILE|LINK|-] [--trace FILE]"
                  " [--frame T=FILE.png]... [--depth 16|24|32] [--audio FILE.wav]\n"
-                 "       [--hashes FILE] [--memory-at T[,T...]]\n";
+                 "       [--audio-rate 44100|48000] [--hashes FILE] [--memory-at T[,T...]]\n"
+                 "       volantis-replay --clip FILE|LINK OUT [--from TICK] [--to TICK]\n";
     std::exit(2);
 }
 
@@ -85,6 +95,17 @@ Options ParseOptions(int argc, char** argv)
             if (eq == std::string::npos || eq + 1 == v.size())
                 Usage("--frame wants T=FILE.png");
             o.Frames[ParseCount(v.substr(0, eq), "frame tick")] = v.substr(eq + 1);
+        } else if (arg == "--audio-rate") {
+            // 48000: the mix as a clip's sound is made, to hold the clip against.
+            const std::string v = value();
+            if (v != "44100" && v != "48000")
+                Usage("--audio-rate is 44100 or 48000");
+            o.AudioRate = std::stoi(v);
+        } else if (arg == "--clip") {
+            const std::string flight = value();
+            o.Clip = TClipRequest{flight, value(), std::nullopt, std::nullopt};
+        } else if (arg == "--from" || arg == "--to") {
+            (arg == "--from" ? o.From : o.To) = ParseCount(value(), "tick");
         } else if (arg == "--depth") {
             const std::string v = value();
             if (v != "16" && v != "24" && v != "32")
@@ -94,6 +115,15 @@ Options ParseOptions(int argc, char** argv)
             Usage("unknown argument '" + arg + "'");
         }
     }
+    if (o.Clip) {
+        if (argc - 1 != 3 + 2 * (o.From.has_value() + o.To.has_value()))
+            Usage("--clip goes alone, or with --from and --to");
+        o.Clip->From = o.From;
+        o.Clip->To = o.To;
+        return o;
+    }
+    if (o.From || o.To)
+        Usage("--from and --to go with --clip");
     if (!haveTicks)
         Usage("--ticks is required");
     return o;
@@ -109,36 +139,50 @@ long PeakResidentKiB()
     return -1;
 }
 
+[[noreturn]] void Refused(const std::string& problem, int exitCode)
+{
+    std::cerr << "volantis-replay: " << problem << '\n';
+    std::exit(exitCode);
+}
+
 // The files a run reads and writes, all opened before it starts, so that a bad path stops the
 // replay at once.
 struct TRunFiles {
     TInputScript Script;
-    std::unique_ptr<std::ofstream> Trace, Hashes;
+    std::unique_ptr<TOutputFile> Trace, Hashes;
     std::unique_ptr<TAudioFile> Audio;
 };
 
 // A table that is written row by row as the run goes, its header first.
-std::unique_ptr<std::ofstream> OpenTable(const std::string& path, std::string_view header)
+std::unique_ptr<TOutputFile> OpenTable(const std::string& path, std::string_view header)
 {
-    auto table = std::make_unique<std::ofstream>(path);
-    if (!*table)
-        throw std::runtime_error("cannot write " + path);
-    *table << header << '\n';
+    auto table = std::make_unique<TOutputFile>(path);
+    table->Add(std::string(header) + '\n');
     return table;
 }
 
+// The flight first: one that cannot be read is told (exit code 2, as a wrong option) before any
+// file is made or emptied; a file that cannot be made ends the run as a refused write does.
 TRunFiles OpenRunFiles(const Options& options)
 {
     TRunFiles files;
-    if (options.AudioFile)
-        files.Audio =
-            std::make_unique<TAudioFile>(*options.AudioFile, TSoundBackend::LoopbackRate, 2);
-    if (options.InputFile)
-        files.Script = ReadRecordedFlight(*options.InputFile);
-    if (options.HashFile)
-        files.Hashes = OpenTable(*options.HashFile, "tick,frame_hash");
-    if (options.TraceFile)
-        files.Trace = OpenTable(*options.TraceFile, TraceHeader());
+    if (options.InputFile) {
+        try {
+            files.Script = ReadRecordedFlight(*options.InputFile);
+        } catch (const std::exception& e) {
+            Refused(e.what(), 2);
+        }
+    }
+    try {
+        if (options.AudioFile)
+            files.Audio = std::make_unique<TAudioFile>(*options.AudioFile, options.AudioRate, 2);
+        if (options.HashFile)
+            files.Hashes = OpenTable(*options.HashFile, "tick,frame_hash");
+        if (options.TraceFile)
+            files.Trace = OpenTable(*options.TraceFile, TraceHeader());
+    } catch (const std::exception& e) {
+        Refused(e.what(), 1);
+    }
     return files;
 }
 
@@ -157,8 +201,9 @@ void PressEscape(THeadlessWindow& window)
 }
 
 // Everything the run records after each tick: trace and hash rows, memory figures, the tick's
-// sound and frames as PNG files. A file that cannot be written is reported and makes the exit
-// code 1; the run goes on.
+// sound and frames as PNG files. The first write a file refuses is told, naming the file, and
+// makes the exit code 1; that file is written no more (a picture cut short is removed) and the
+// run goes on.
 class TTickRecorder {
 public:
     TTickRecorder(const Options& options, TRunFiles& files, THeadlessPlatform& headless)
@@ -169,9 +214,10 @@ public:
     void Record(const TForm1& form, std::int64_t tick)
     {
         if (files_.Trace)
-            *files_.Trace << TraceRow(form, tick) << '\n';
+            Write(files_.Trace, TraceRow(form, tick) + '\n');
         if (files_.Hashes)
-            *files_.Hashes << tick << ',' << FrameHash(headless_.Window.Frame()) << '\n';
+            Write(files_.Hashes,
+                  std::to_string(tick) + ',' + FrameHash(headless_.Window.Frame()) + '\n');
         RecordMemory(form, tick);
         if (files_.Audio)
             RecordSound(tick);
@@ -179,11 +225,23 @@ public:
             RecordFrame(f->second);
     }
 
-    // Closes the sound file, which writes its sizes.
+    // Writes what the tables keep and closes the sound file, which writes its sizes.
     void Finish()
     {
+        for (std::unique_ptr<TOutputFile>* table : {&files_.Trace, &files_.Hashes})
+            if (*table && !(*table)->Close())
+                Tell((*table)->Error());
         if (files_.Audio)
             Report([&] { files_.Audio->Close(); });
+    }
+
+    // Standard output (the figures of --memory-at and the summary) refused is told too.
+    void FinishStandardOutput()
+    {
+        if (std::fflush(stdout) != 0)
+            Tell(std::string("cannot write standard output: ") + std::strerror(errno));
+        else if (std::ferror(stdout))
+            Tell("cannot write standard output: a write was refused");
     }
 
     int ExitCode() const { return exitCode_; }
@@ -202,7 +260,7 @@ private:
     void RecordSound(std::int64_t tick)
     {
         TSoundBackend& sound = *headless_.Sound;
-        sound.Render(FramesForTick(tick, TSoundBackend::LoopbackRate));
+        sound.Render(FramesForTick(tick, sound.Rate()));
         if (!Report([&] { files_.Audio->Append(sound.TakeCaptured()); }))
             files_.Audio.reset();
     }
@@ -210,19 +268,48 @@ private:
     void RecordFrame(const std::string& path)
     {
         const THeadlessWindow& window = headless_.Window;
-        Report(
-            [&] { SavePng(path, window.FrameWidth(), window.FrameHeight(), window.FrameRGB()); });
+        std::vector<std::uint8_t> png;
+        try {
+            png = EncodePng(window.FrameWidth(), window.FrameHeight(), window.FrameRGB());
+        } catch (const std::exception& e) {
+            Tell("cannot write " + path + ": " + e.what());
+            return;
+        }
+        try {
+            TOutputFile file(path);
+            if (!file.Add({reinterpret_cast<const char*>(png.data()), png.size()}) ||
+                !file.Close()) {
+                Tell(file.Error());
+                file.Remove();
+            }
+        } catch (const std::exception& e) {
+            Tell(e.what());
+        }
     }
 
-    // Runs a write; false (reported, exit code 1) when it fails.
+    // A row for a table; the table is given up at its first refused write.
+    void Write(std::unique_ptr<TOutputFile>& table, std::string_view row)
+    {
+        if (!table->Add(row)) {
+            Tell(table->Error());
+            table.reset();
+        }
+    }
+
+    void Tell(const std::string& problem)
+    {
+        std::cerr << "volantis-replay: " << problem << '\n';
+        exitCode_ = 1;
+    }
+
+    // Runs a write; false (told, exit code 1) when it fails.
     template <class Write> bool Report(const Write& write)
     {
         try {
             write();
             return true;
         } catch (const std::exception& e) {
-            std::cerr << "volantis-replay: " << e.what() << '\n';
-            exitCode_ = 1;
+            Tell(e.what());
             return false;
         }
     }
@@ -246,17 +333,17 @@ void PrintSpeed(std::int64_t ticks, std::chrono::steady_clock::time_point starte
 int main(int argc, char** argv)
 {
     const Options options = ParseOptions(argc, argv);
-    TRunFiles files;
-    try {
-        files = OpenRunFiles(options);
-    } catch (const std::exception& e) {
-        Usage(e.what());
-    }
+    if (options.Clip)
+        return MakeClipFile(*options.Clip, "volantis-replay", std::cerr,
+                            isatty(STDERR_FILENO) == 1);
+    TRunFiles files = OpenRunFiles(options);
 
     // Every idle call moves the clock one timer interval, so every idle call ticks. With --audio
     // the mix is rendered to memory, 5 ms per tick; without it no sound device opens.
-    THeadlessPlatform headless(
-        {.DesktopBitCount = options.Depth, .ClockStepPerRead = 5, .Sound = files.Audio != nullptr});
+    THeadlessPlatform headless({.DesktopBitCount = options.Depth,
+                                .ClockStepPerRead = 5,
+                                .Sound = files.Audio != nullptr,
+                                .SoundRate = options.AudioRate});
     TApplication application(headless.Platform());
     TTickRecorder recorder(options, files, headless);
 
@@ -278,5 +365,6 @@ int main(int argc, char** argv)
         return code;
     recorder.Finish();
     PrintSpeed(tick, started);
+    recorder.FinishStandardOutput();
     return recorder.ExitCode();
 }

@@ -1,6 +1,7 @@
 // The trace and recording files of a flight: made before the flight, refused when both names
 // lead to one file, written in whole rows at least every FlushInterval ms, and a refused write
 // told once with the file's name and the system's reason.
+#include "FifoWatch.h"
 #include "app/files/FlightFiles.h"
 #include "flights/Trace.h"
 #include "platform/sdl/QuitSignals.h"
@@ -86,8 +87,10 @@ TEST_F(FlightFiles, TwoNamesOfOneFileAreRefusedAndLeaveItAsItWas)
             EXPECT_EQ(Read(Path("old.txt")), "kept\n") << c.Trace;
         }
     }
-    // Two different files are fine, and are emptied.
+    // Two different files are fine, and are emptied once the flight begins.
     TFlightFiles files(Path("old.txt"), Path("other.txt"), std::cerr);
+    EXPECT_EQ(Read(Path("old.txt")), "kept\n");
+    EXPECT_TRUE(files.Finish());
     EXPECT_EQ(Read(Path("old.txt")), TraceHeader() + "\n");
 }
 
@@ -146,10 +149,11 @@ TEST_F(FlightFiles, WholeRowsReachTheFilesAtLeastEveryFlushInterval)
     // Ticks from just after the clock started, and across its wrap-around.
     for (const std::uint32_t start : {10u, 4'294'967'000u}) {
         SCOPED_TRACE(start);
+        fs::remove(Path("t.csv"));
         std::ostringstream complaints;
         TFlightFiles files(Path("t.csv"), Path("r.input"), complaints);
         const std::string header = TraceHeader() + "\n";
-        EXPECT_EQ(Read(Path("t.csv")), header) << "the header at once";
+        EXPECT_EQ(Read(Path("t.csv")), "") << "written before the flight began";
         files.Add("1,a", Key(39), start);
         EXPECT_EQ(Read(Path("t.csv")), header + "1,a\n") << "the first tick at once";
         EXPECT_EQ(Read(Path("r.input")), "1-1 39\n");
@@ -219,20 +223,40 @@ TEST_F(FlightFiles, ARefusedWriteIsToldOnceAndTheOtherFileGoesOn)
     }
 }
 
-TEST_F(FlightFiles, AStartThatFailsMakesNoFile)
+TEST_F(FlightFiles, AStartThatFailsMakesNoFileAndChangesNone)
 {
     std::ofstream(Path("old.csv")) << "kept\n";
+    std::ofstream(Path("old.input")) << "1-10 39\n";
     for (const std::string& trace : {Path("new.csv"), Path("old.csv")}) {
         EXPECT_THROW(TFlightFiles(trace, Path("none/r.input"), std::cerr), EFlightFilesError);
         EXPECT_FALSE(fs::exists(Path("new.csv")));
         EXPECT_EQ(Read(Path("old.csv")), "kept\n");
     }
-    // Made, and then the window failed: Discard takes back what was made.
-    TFlightFiles files(Path("new.csv"), Path("new.input"), std::cerr);
-    files.Discard();
-    EXPECT_FALSE(fs::exists(Path("new.csv")));
-    EXPECT_FALSE(fs::exists(Path("new.input")));
-    EXPECT_TRUE(fs::exists(Path("old.csv")));
+    // Opened, and then the window failed: Discard takes back what was made, and what was there
+    // is as it was.
+    struct Case {
+        std::string Trace, Record;
+    };
+    for (const Case& c :
+         {Case{Path("new.csv"), Path("new.input")}, Case{Path("old.csv"), Path("old.input")},
+          Case{Path("new.csv"), Path("old.input")}}) {
+        {
+            TFlightFiles files(c.Trace, c.Record, std::cerr);
+            // As the display lost before the first tick does it.
+            files.Flush();
+            files.Discard();
+        }
+        EXPECT_FALSE(fs::exists(Path("new.csv"))) << c.Trace;
+        EXPECT_FALSE(fs::exists(Path("new.input"))) << c.Record;
+        EXPECT_EQ(Read(Path("old.csv")), "kept\n") << c.Trace;
+        EXPECT_EQ(Read(Path("old.input")), "1-10 39\n") << c.Record;
+    }
+    // The flight begun: the files that were there are the flight's.
+    TFlightFiles files(Path("old.csv"), Path("old.input"), std::cerr);
+    files.Add("1,a", Key(32), 0);
+    EXPECT_TRUE(files.Finish());
+    EXPECT_EQ(Read(Path("old.csv")), TraceHeader() + "\n1,a\n");
+    EXPECT_EQ(Read(Path("old.input")), "1-1 32\n");
 }
 
 TEST_F(FlightFiles, ADanglingLinkIsFollowedAsAShellFollowsIt)
@@ -240,6 +264,7 @@ TEST_F(FlightFiles, ADanglingLinkIsFollowedAsAShellFollowsIt)
     fs::create_symlink(Path("target.csv"), Path("link.csv"));
     {
         TFlightFiles files(Path("link.csv"), "", std::cerr);
+        EXPECT_TRUE(files.Finish());
     }
     EXPECT_TRUE(fs::is_symlink(Path("link.csv")));
     EXPECT_EQ(Read(Path("target.csv")), TraceHeader() + "\n");
@@ -290,6 +315,7 @@ TEST_F(FlightFiles, AFifoWaitsForItsReaderUntilAQuit)
     // Nobody reads: the quit request ends the wait, and the trace made meanwhile goes.
     std::ostringstream complaints;
     int asked = 0;
+    TFifoWatch watch(Path("fifo"));
     try {
         TFlightFiles files(Path("t.csv"), Path("fifo"), complaints, {},
                            [&] { return ++asked > 3; });
@@ -299,6 +325,7 @@ TEST_F(FlightFiles, AFifoWaitsForItsReaderUntilAQuit)
         EXPECT_EQ(std::string(e.what()), "cannot write " + Path("fifo") +
                                              ": ended while waiting for a program to read it");
     }
+    EXPECT_FALSE(watch.Waited()) << "the open waited for a reader";
     EXPECT_EQ(complaints.str(), "volantis: waiting for a program to read " + Path("fifo") + "\n");
     EXPECT_FALSE(fs::exists(Path("t.csv")));
 
@@ -357,7 +384,35 @@ TEST_F(FlightFiles, ASlowReaderHoldsTheWritesUpUntilAQuit)
     reader.join();
     EXPECT_EQ(got.size(), TraceHeader().size() + 1 + rows * (row.size() + 1));
 
-    // A reader that takes nothing: a quit signal gives the write up, told as a refused one.
+    // After a quit a reader that is slow but reads on still gets everything: only one that
+    // makes no room for a while is given up.
+    got.clear();
+    std::thread slow([&] {
+        const int fd = open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+        char chunk[4096];
+        for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) != 0;) {
+            if (n > 0)
+                got.append(chunk, static_cast<std::size_t>(n));
+            else if (errno != EINTR)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        close(fd);
+    });
+    {
+        std::ostringstream complaints;
+        bool quit = false;
+        TFlightFiles files(fifo, "", complaints, {}, [&] { return quit; });
+        quit = true;
+        for (int i = 0; i < rows / 10; ++i)
+            files.Add(row, {}, 0);
+        EXPECT_TRUE(files.Finish()) << complaints.str();
+    }
+    slow.join();
+    EXPECT_EQ(got.size(), TraceHeader().size() + 1 + rows / 10 * (row.size() + 1));
+
+    // A reader that takes nothing: one quit signal gives the write up, told as a refused one,
+    // though it came once a part of the rows went through (a write cut short, not failed).
     const int readEnd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(readEnd, 0);
     std::ostringstream complaints;
@@ -367,11 +422,11 @@ TEST_F(FlightFiles, ASlowReaderHoldsTheWritesUpUntilAQuit)
     std::atomic<bool> finished = false;
     const pthread_t game = pthread_self();
     std::thread signaller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        pthread_kill(game, SIGINT);
         const auto start = std::chrono::steady_clock::now();
-        while (!finished && std::chrono::steady_clock::now() - start < std::chrono::seconds(3)) {
-            pthread_kill(game, SIGINT);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        while (!finished && std::chrono::steady_clock::now() - start < std::chrono::seconds(3))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         // Still writing: the quit was not heard. Let the write end so that the test fails.
         char chunk[65536];
         while (!finished)

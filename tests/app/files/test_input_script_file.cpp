@@ -1,6 +1,7 @@
 // Recorded flights read for --play, --timedemo and the replay: only a regular file of bounded size,
 // opened without blocking, and every message "cannot read FILE: reason" or "FILE:LINE: what" in
 // printable ASCII, whatever the file holds.
+#include "FifoWatch.h"
 #include "app/files/InputScriptFile.h"
 #include "flights/FlightLink.h"
 
@@ -88,7 +89,9 @@ TEST_F(InputScriptFile, WhatIsNoFlightIsToldWithTheFileAndTheReason)
              Case{Path("longest"),
                   Path("longest") + ":1: bad number '" + std::string(40, '7') + "'"},
          }) {
+        TFifoWatch watch(Path("fifo"));
         const std::string message = Message(c.Path);
+        EXPECT_FALSE(watch.Waited()) << c.Path << ": the read waited for a writer";
         EXPECT_EQ(message, c.Message);
         EXPECT_TRUE(Printable(message)) << message;
     }
@@ -146,10 +149,25 @@ TEST_F(InputScriptFile, AFlightIsAFileThatExistsOrElseALink)
     } cases[] = {
         {"#flight=" + changed, damaged},
         {"https://example.org/#flight=" + code.substr(0, code.size() - 1), damaged},
-        {changed, "no file '" + changed.substr(0, 24) + "...', and as a flight link: " + damaged},
+        {changed, "no file '" + changed + "', and as a flight link: " + damaged},
         {"https://example.org/#flight=AQ", damaged},
         {"https://example.org/", "cannot read https://example.org/: No such file or directory"},
         {Path("missing"), "cannot read " + Path("missing") + ": No such file or directory"},
+        // A missing file whose name has a '#' is told as missing too.
+        {"flights/#1.rec", "no file 'flights/#1.rec', and as a flight link: not a flight link: "
+                           "its fragment does not start with #flight="},
+        // An address is no file's name.
+        {"https://example.org/volantis/#level=2",
+         "not a flight link: its fragment does not start with #flight="},
+        // A link whose '#' was percent-encoded on its way is a link.
+        {"https://example.org/%23flight=" + changed, damaged},
+        // A long argument is cut in the message.
+        {std::string(120000, 'a') + "/x",
+         "cannot read " + std::string(57, 'a') + "...: File name too long"},
+        {std::string(120000, 'A') + "#",
+         "no file '" + std::string(57, 'A') +
+             "...', and as a flight link: not a flight link: its fragment does not start with "
+             "#flight="},
     };
     for (const auto& c : cases) {
         std::string message;
@@ -159,5 +177,130 @@ TEST_F(InputScriptFile, AFlightIsAFileThatExistsOrElseALink)
             message = e.what();
         }
         EXPECT_EQ(message, c.Message) << c.Argument;
+    }
+}
+
+// A file holding a link, as --share writes one, is read as that link; a file or standard input
+// that holds no tick is refused, whatever its kind.
+TEST_F(InputScriptFile, AFileHoldingALinkPlaysItAndAFlightWithoutTicksIsRefused)
+{
+    const std::string recording = "1-40 39\n20-30 stick 100 -100\n41-50 none\n";
+    const std::string code = EncodeFlightCode(TInputScript::Parse(recording));
+    const struct {
+        const char* Name;
+        std::string Text;
+    } links[] = {
+        {"fragment", "#flight=" + code + "\n"},
+        {"whole link", "https://example.org/volantis/#flight=" + code + "\n"},
+        {"bare code", code},
+        {"percent-encoded", "https://example.org/volantis/%23flight=" + code},
+        {"CR LF and a byte-order mark", "\xEF\xBB\xBF#flight=" + code + "\r\n"},
+        {"blank lines around it", "\n\n  #flight=" + code + "\n\n"},
+        {"a recording with a byte-order mark", "\xEF\xBB\xBF" + recording},
+    };
+    for (const auto& l : links) {
+        SCOPED_TRACE(l.Name);
+        Put("flight", l.Text);
+        EXPECT_EQ(ReadRecordedFlight(Path("flight")).LastTick(), 50);
+    }
+
+    const std::string none = ": the flight holds no ticks: there is nothing to play";
+    std::string changed = "#flight=" + code;
+    changed[10] = changed[10] == 'A' ? 'B' : 'A';
+    const struct {
+        const char* Name;
+        std::string Text, Message;
+    } refused[] = {
+        {"empty", "", none},
+        {"comments only", "# a flight\n\n  # to come\n", none},
+        {"a comment without blanks", "#nothing", none},
+        {"a damaged link", changed + "\n",
+         ": the flight link is damaged (cut short or changed): nothing of it is played"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.Name);
+        Put("flight", r.Text);
+        std::string message;
+        try {
+            ReadRecordedFlight(Path("flight"));
+        } catch (const std::exception& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(message, Path("flight") + r.Message);
+    }
+    // The kernel's files say they are empty, whatever they show.
+    EXPECT_THROW(
+        {
+            try {
+                ReadRecordedFlight("/proc/self/status");
+            } catch (const std::exception& e) {
+                EXPECT_EQ(std::string(e.what()), "/proc/self/status" + none);
+                throw;
+            }
+        },
+        std::runtime_error);
+}
+
+namespace {
+// What ReadRecordedFlight("-") makes of these bytes on standard input: the ticks, or the message.
+std::string FromStandardInput(const std::string& bytes)
+{
+    int pipeEnds[2];
+    EXPECT_EQ(pipe(pipeEnds), 0);
+    const pid_t writer = fork();
+    if (writer == 0) {
+        close(pipeEnds[0]);
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = write(pipeEnds[1], bytes.data() + done, bytes.size() - done);
+            if (n <= 0)
+                _exit(0); // the reader stopped early
+            done += static_cast<std::size_t>(n);
+        }
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    const int saved = dup(STDIN_FILENO);
+    dup2(pipeEnds[0], STDIN_FILENO);
+    close(pipeEnds[0]);
+    std::string outcome;
+    try {
+        outcome = std::to_string(ReadRecordedFlight("-").LastTick()) + " ticks";
+    } catch (const std::exception& e) {
+        outcome = e.what();
+    }
+    dup2(saved, STDIN_FILENO);
+    close(saved);
+    waitpid(writer, nullptr, 0);
+    return outcome;
+}
+} // namespace
+
+// "-" reads standard input to its end: a link too long for one argument, a recording, or nothing.
+TEST_F(InputScriptFile, StandardInputHoldsALinkOrARecording)
+{
+    // About 300 KiB of link, more than Linux passes as one argument.
+    std::string busy;
+    for (int t = 1; t <= 40000; ++t)
+        busy += std::to_string(t) + '-' + std::to_string(t) + " stick " +
+                std::to_string(t % 2 ? 3000 : -3000) + " 0\n";
+    const std::string code = EncodeFlightCode(TInputScript::Parse(busy));
+    ASSERT_GT(code.size(), 128u * 1024);
+    std::string large(MaxInputScriptBytes + 1, '#');
+    const struct {
+        const char* Name;
+        std::string Bytes, Outcome;
+    } cases[] = {
+        {"a long link", "https://example.org/#flight=" + code + "\n", "40000 ticks"},
+        {"a recording", "1-5 39\n7-9 none\n", "9 ticks"},
+        {"nothing", "", "standard input: the flight holds no ticks: there is nothing to play"},
+        {"a bad line", "1-5 39\nx\n", "standard input:2: expected A-B"},
+        {"too much", large,
+         "cannot read standard input: it is larger than " + std::to_string(MaxInputScriptBytes) +
+             " bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(FromStandardInput(c.Bytes), c.Outcome);
     }
 }

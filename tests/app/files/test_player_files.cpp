@@ -1,21 +1,26 @@
 // The player's files on disk: where they are, reading them whole whatever sits in their place,
 // the state file's atomic replacement (a crash or a full disk between writing and renaming
 // leaves the old file), and the messages the program gives for each problem.
+#include "FifoWatch.h"
 #include "app/files/FileAccess.h"
 #include "app/files/PlayerFiles.h"
 #include "platform/sdl/SdlKeyMap.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -129,7 +134,9 @@ TEST_F(PlayerFiles, ReadWholeFileWhateverSitsThere)
              Case{"pipe", R::Failed, "", "it is not a regular file"}, // and nothing blocks
              Case{"good/below", R::Failed, "", "Not a directory"},
          }) {
+        TFifoWatch watch(Path("pipe"));
         const TFileRead read = ReadWholeFile(Path(c.Name), 100);
+        EXPECT_FALSE(watch.Waited()) << c.Name << ": the read waited for a writer";
         EXPECT_EQ(read.Result, c.Result) << c.Name;
         EXPECT_EQ(read.Bytes, c.Bytes) << c.Name;
         EXPECT_EQ(read.Error, c.Error) << c.Name;
@@ -192,6 +199,73 @@ TEST_F(PlayerFiles, ACrashBetweenWriteAndRenameLeavesTheOldFile)
     std::string error;
     EXPECT_TRUE(WriteFileAtomically(Path("s/state"), "newer\n", error)) << error;
     EXPECT_EQ(Get("s/state"), "newer\n");
+}
+
+TEST_F(PlayerFiles, WhatKilledWritersLeftIsRemovedAndNothingElse)
+{
+    Put("s/state", "old\n");
+    // Two writers killed before their rename: one (made old below) long ago, one just now.
+    for (int killed = 0; killed < 2; ++killed)
+        EXPECT_EQ(InChild([&] {
+                      TAtomicFile file(Path("s/state"));
+                      if (!file.Write("lost\n"))
+                          return 1;
+                      _exit(0);
+                  }),
+                  0);
+    ASSERT_EQ(Others("s", "state").size(), 2u);
+    const std::string dead = Path("s/" + Others("s", "state")[0]);
+    const std::string recent = Path("s/" + Others("s", "state")[1]);
+    // Beside them what is not a leftover of ours, however old.
+    Put("s/state.Ab12Cd", "a writer alive, holding its lock");
+    const int held = open(Path("s/state.Ab12Cd").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    Put("target", "linked");
+    fs::create_symlink(Path("target"), Path("s/state.Link12"));
+    fs::create_directory(Path("s/state.Dir123"));
+    ASSERT_EQ(mkfifo(Path("s/state.Fifo12").c_str(), 0600), 0);
+    for (const char* name : {"s/state.Seven12", "s/state.ab-12c", "s/state.Ab12", "s/other.Ab12Cd",
+                             "s/state-Ab12Cd", "s/Xstate.Ab12Cd"})
+        Put(name, "not ours");
+    // As root: a file of another user's under the name.
+    const bool root = geteuid() == 0;
+    if (root) {
+        Put("s/state.Theirs", "theirs");
+        ASSERT_EQ(chown(Path("s/state.Theirs").c_str(), 65534, 65534), 0);
+    }
+    const timespec old[2] = {{std::time(nullptr) - LeftoverSeconds - 1, 0},
+                             {std::time(nullptr) - LeftoverSeconds - 1, 0}};
+    for (const std::string& other : Others("s", "state")) {
+        if (Path("s/" + other) != recent) {
+            ASSERT_EQ(utimensat(AT_FDCWD, Path("s/" + other).c_str(), old, AT_SYMLINK_NOFOLLOW), 0)
+                << other;
+        }
+    }
+
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(Path("s/state"), "newer\n", error)) << error;
+    EXPECT_EQ(Get("s/state"), "newer\n");
+    EXPECT_FALSE(fs::exists(dead)) << "a killed writer's file stayed";
+    EXPECT_TRUE(fs::exists(recent)) << "a file of a minute ago, maybe a writer's at work, went";
+    auto left = Others("s", "state");
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> expected{"Xstate.Ab12Cd",
+                                      "other.Ab12Cd",
+                                      "state-Ab12Cd",
+                                      "state.Ab12",
+                                      "state.Ab12Cd",
+                                      "state.Dir123",
+                                      "state.Fifo12",
+                                      "state.Link12",
+                                      "state.Seven12",
+                                      "state.ab-12c",
+                                      fs::path(recent).filename()};
+    if (root)
+        expected.push_back("state.Theirs");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(Get("target"), "linked");
+    close(held);
 }
 
 TEST_F(PlayerFiles, AFullDiskLeavesTheOldFile)

@@ -1,12 +1,14 @@
 // Where screenshots go and their names: the pictures folder as xdg-user-dir, the home folder or
 // the current folder says; one name per second and "-N" after it; no file is ever overwritten,
 // nor one left cut short.
+#include "app/files/FileAccess.h"
 #include "app/files/ScreenshotFile.h"
 #include "app/files/ScreenshotWriter.h"
 #include "run/ScreenshotName.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -20,7 +22,11 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -168,6 +174,43 @@ TEST_F(ScreenshotFolderTest, AWriteTheDiskRefusesIsToldAndLeavesNoCutFile)
     EXPECT_TRUE(fs::is_empty(folder)) << "a cut picture was left behind";
 }
 
+TEST_F(ScreenshotFolderTest, AShotCutShortByTheProgramsDeathIsSeenUnderNoName)
+{
+    const fs::path folder = Root / "Volantis";
+    const std::tm t = Time(2026, 1, 1, 0, 0, 0);
+    // Killed in the middle of the picture: a file may grow to 4 bytes only, and going beyond
+    // ends the process (SIGXFSZ).
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlimit small{4, 4};
+        std::signal(SIGXFSZ, SIG_DFL);
+        setrlimit(RLIMIT_FSIZE, &small);
+        try {
+            SaveScreenshotFile(folder, t, std::vector<std::uint8_t>(100, 7));
+        } catch (...) {
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::directory_iterator(folder))
+        left.push_back(entry.path());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_FALSE(left[0].filename().string().starts_with("volantis-")) << left[0];
+
+    // A later shot takes the first name, and the leftover goes once it is old.
+    const timespec old[2] = {{std::time(nullptr) - LeftoverSeconds - 1, 0},
+                             {std::time(nullptr) - LeftoverSeconds - 1, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, left[0].c_str(), old, 0), 0);
+    EXPECT_EQ(SaveScreenshotFile(folder, t, std::vector<std::uint8_t>{1, 2}),
+              folder / "volantis-20260101-000000.png");
+    EXPECT_EQ(Contents(folder / "volantis-20260101-000000.png"), "\x01\x02");
+    EXPECT_FALSE(fs::exists(left[0]));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
 // The game's thread only copies the frame: the encoding and the file are the writer's thread's,
 // later, from its own copy; every shot taken is written before the writer goes, and one that
 // cannot be written is told.
@@ -229,4 +272,61 @@ TEST_F(ScreenshotFolderTest, ShotsAreWrittenOffTheGameThreadAndAllBeforeTheWrite
                                   0),
               0u)
         << refused.str();
+}
+
+// While MaxWaiting shots wait for a slow disk, one more is skipped and told, so that neither the
+// memory nor the wait at the end grows with the presses of F12; Finish writes those waiting.
+TEST_F(ScreenshotFolderTest, ShotsBeyondThoseWaitingAreSkippedAndTold)
+{
+    std::vector<std::uint8_t> memory(4 * 2 * 2, 0x40);
+    const TPixelView frame{memory.data(), 8, 2, 2, TPixelFormat::Rgb888(), 0};
+    std::promise<void> gate;
+    const std::shared_future<void> open = gate.get_future().share();
+    std::atomic<int> encoded = 0;
+    const auto encode = [&](int, int, std::span<const std::uint8_t> bytes) {
+        open.wait_for(std::chrono::seconds(30));
+        // A slow disk: Finish has to wait for each.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ++encoded;
+        return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+    };
+    std::ostringstream out, errors;
+    const fs::path folder = Root / "Volantis";
+    TScreenshotWriter writer(folder, encode, out, errors);
+    const std::tm t = Time(2026, 3, 7, 9, 5, 2);
+    const std::size_t extra = 3;
+    std::size_t taken = 0;
+    for (std::size_t i = 0; i < TScreenshotWriter::MaxWaiting + extra; ++i)
+        taken += writer.Take(frame, t) ? 1 : 0;
+    EXPECT_EQ(taken, TScreenshotWriter::MaxWaiting);
+    std::string skipped;
+    for (std::size_t i = 0; i < extra; ++i)
+        skipped +=
+            "volantis: screenshot skipped: " + std::to_string(TScreenshotWriter::MaxWaiting) +
+            " shots are still being written\n";
+    EXPECT_EQ(errors.str(), skipped);
+
+    gate.set_value();
+    writer.Finish();
+    // Every shot taken is written by then, and none is taken after.
+    EXPECT_EQ(encoded, static_cast<int>(TScreenshotWriter::MaxWaiting));
+    const std::string written = out.str();
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'),
+              static_cast<long>(TScreenshotWriter::MaxWaiting));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()),
+              static_cast<long>(TScreenshotWriter::MaxWaiting));
+    EXPECT_FALSE(writer.Take(frame, t));
+    EXPECT_EQ(errors.str(), skipped + "volantis: screenshot skipped: the game is ending\n");
+    // Room again once they are written.
+    std::ostringstream nextOut, nextErrors;
+    TScreenshotWriter next(folder, encode, nextOut, nextErrors);
+    for (std::size_t i = 0; i < TScreenshotWriter::MaxWaiting; ++i)
+        EXPECT_TRUE(next.Take(frame, t)) << i;
+    bool again = false;
+    for (int i = 0; i < 1000 && !again; ++i) {
+        again = next.Take(frame, t);
+        if (!again)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(again) << "no room after the shots were written";
 }
