@@ -12,7 +12,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${JOBS:-2}
 usage() { echo "usage: $0 DIR | --deps-only [--arch x86_64|i686] [--tests]" >&2; exit 2; }
-out= deps_only= arch=x86_64 tests=
+out='' deps_only='' arch=x86_64 tests=''
 while [ $# -gt 0 ]; do
   case "$1" in
     --deps-only) deps_only=1 ;;

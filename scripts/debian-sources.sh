@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2154
 # Debian's source packages for the libraries the web and Windows builds compile themselves,
 # fetched through a private source list so the machine's apt configuration stays as it is.
 # Sourced by scripts/build-web.sh and scripts/build-windows.sh with $cache set to their cache.

@@ -121,7 +121,7 @@ echo "--share: $link"
 
 # --- the real window: the player's folders as Windows has them ---
 prefix=${VOLANTIS_WINE_PREFIXES:-${XDG_CACHE_HOME:-$HOME/.cache}/volantis-windows/wine}/$arch
-profile=$(ls -d "$prefix/drive_c/users/"*/ | grep -v /Public/ | head -n 1)
+profile=$prefix/drive_c/users/$(id -un) # Wine names the profile after the Linux user
 appdata=$profile/AppData/Roaming/Volantis
 localdata=$profile/AppData/Local/Volantis
 rm -rf "$appdata" "$localdata"
@@ -140,7 +140,7 @@ marker=$work/started
 touch "$marker"
 SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null run "$game" --trace "$work/window.csv" \
   2>"$work/window.err" & pid=$!
-pids+=($pid)
+pids+=("$pid")
 wid=$(window) || fail "no window titled 'Volantis ALPHA !!!': $(cat "$work/window.err")"
 size=
 for _ in $(seq 50); do
@@ -187,7 +187,7 @@ rm -rf "$appdata" "$localdata"
 # --- --play LINK: the golden flight in the window, tick for tick ---
 SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null run "$game" --play "$link" --trace "$work/play.csv" \
   2>"$work/play.err" & pid=$!
-pids+=($pid)
+pids+=("$pid")
 for _ in $(seq 600); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 kill -0 $pid 2>/dev/null && fail "--play LINK still running after 60 s"
 wait $pid || fail "--play LINK: exit code $?: $(cat "$work/play.err")"
