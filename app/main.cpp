@@ -15,6 +15,8 @@
 #include "flights/Trace.h"
 #include "platform/Application.h"
 #include "platform/GlyphSource.h"
+#include "platform/ParentConsole.h"
+#include "platform/ProgramArguments.h"
 #include "platform/SoundBackend.h"
 #include "platform/fonts/GlyphCache.h"
 #include "platform/openal/OpenAlSoundBackend.h"
@@ -38,6 +40,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <unistd.h>
 #include <vector>
@@ -75,9 +78,12 @@ int ShareFlight(const TCommandLine& options)
 
 int main(int argc, char** argv)
 {
+    // Before anything is printed: a Windows game started from a command prompt prints there.
+    UseParentConsole();
     // Before anything is made: a signal ends the game the way closing its window does.
     InstallQuitSignals();
-    const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const std::vector<std::string> arguments = ProgramArguments(argc, argv);
+    const std::vector<std::string_view> args(arguments.begin(), arguments.end());
     const TCommandLine options = ParseCommandLine(args);
     switch (options.Action) {
     case TCommandLine::TAction::Help:

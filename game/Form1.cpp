@@ -8,6 +8,7 @@
 #include "media/SettingsReader.h"
 #include "platform/Application.h"
 #include "platform/Canvas.h"
+#include "platform/DecimalSeparator.h"
 
 TForm1Data TForm1Data::Embedded()
 {

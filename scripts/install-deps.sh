@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what building, playing and testing need on Debian 12, only what is missing.
-# Usage: scripts/install-deps.sh [play|test|web]   (as root, or as a user who may use sudo)
+# Usage: scripts/install-deps.sh [play|test|web|windows]   (as root, or as a user who may use sudo)
 # web: what scripts/build-web.sh and the browser test need on top of play's packages.
+# windows: what scripts/build-windows.sh and the Windows tests under Wine need on top of them.
 set -euo pipefail
 what=${1:-test}
 case "$what" in
-  play | test | web) ;;
-  *) echo "usage: $0 [play|test|web]" >&2; exit 2 ;;
+  play | test | web | windows) ;;
+  *) echo "usage: $0 [play|test|web|windows]" >&2; exit 2 ;;
 esac
 
 packages=(build-essential cmake ninja-build pkg-config
@@ -35,6 +36,14 @@ if [ "$what" = web ]; then
   packages+=(emscripten dpkg-dev python3 brotli chromium chromium-headless-shell)
   command -v npm >/dev/null || packages+=(npm)
 fi
+if [ "$what" = windows ]; then
+  # mingw-w64's compilers with posix threads (std::thread); Wine for both architectures (wine32
+  # is Debian's i386 package: the architecture is added below); NSIS for the installer; zip;
+  # dpkg-dev unpacks the libraries' source packages; the Windows tests' Xvfb, xdotool and X tools.
+  packages+=(mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
+             gcc-mingw-w64-x86-64-posix gcc-mingw-w64-i686-posix wine wine64 wine32:i386
+             nsis zip unzip dpkg-dev googletest python3 xvfb xauth x11-utils xdotool)
+fi
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then
@@ -46,6 +55,12 @@ as_root() {
     exit 1
   fi
 }
+
+# wine32 comes from Debian's i386 architecture, which a fresh machine does not know yet.
+if [ "$what" = windows ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  echo "adding the i386 architecture (for wine32)"
+  as_root dpkg --add-architecture i386
+fi
 
 missing=()
 for p in "${packages[@]}"; do
