@@ -6,6 +6,8 @@
 #   build-asan         Debug with AddressSanitizer and UndefinedBehaviorSanitizer: every ctest test
 #   build-fuzz         the libFuzzer targets (clang), a short run each
 #   build-wasm         the browser build (scripts/build-web.sh, into build-web/), tested in Chromium
+#   build-windows-*    the Windows builds, 64-bit and 32-bit (scripts/build-windows.sh, packed into
+#                      build-win64/ and build-win32/), tested under Wine against the Linux build
 # A test that passed in a build tree is run again when anything it names changed
 # (scripts/ctest-changed.py; VOLANTIS_RETEST=1 runs them all). At the end each stage's time is
 # printed, so a slowdown shows where it starts.
@@ -65,12 +67,26 @@ cmake --build build -j"$jobs"
 begin "tests"
 scripts/ctest-changed.py build --output-on-failure --no-tests=error -j"$jobs"
 
+# The Windows builds (their libraries built once into a cache outside the checkout), 64-bit and
+# 32-bit, each tested under Wine: its unit tests, the golden flight and its sound against build/'s,
+# a real window, the zip and the installer.
+for arch in x86_64 i686; do
+  bits=$([ $arch = x86_64 ] && echo 64 || echo 32)
+  begin "windows build ($arch)"
+  scripts/build-windows.sh build-win$bits --arch $arch --tests
+  begin "windows test ($arch)"
+  timeout 900 tests/windows/windows_test.sh $arch build-windows-$arch build-win$bits build
+done
+
 # The browser build (its libraries built once into a cache outside the checkout), played in
 # headless Chromium: keys pressed in the page, and the golden flight replayed frame for frame.
 begin "browser build"
 scripts/build-web.sh build-web
 begin "browser test"
 timeout 900 tests/web/browser_test.sh build-web
+# The offline copy kept whole and per deployment, and Lighthouse on a phone (one run).
+timeout 300 tests/web/offline_test.sh build-web
+timeout 300 tests/web/lighthouse_test.sh build-web
 timeout 600 tests/web/clip_test.sh build-web
 
 begin "sanitizer build"

@@ -2,6 +2,7 @@
 
 #include "app/files/ScreenshotFile.h"
 #include "game/Form1.h"
+#include "platform/LocalTime.h"
 #include "platform/SurfaceLock.h"
 #include "tools/png/PngWriter.h"
 
@@ -27,8 +28,5 @@ void TScreenshots::Take(TForm1& form)
         std::cerr << "volantis: cannot take a screenshot: the frame cannot be read\n";
         return;
     }
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    writer_.Take(lock.View(), local);
+    writer_.Take(lock.View(), LocalTime(std::time(nullptr)));
 }

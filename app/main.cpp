@@ -7,12 +7,16 @@
 #include "app/files/FlightFiles.h"
 #include "app/files/InputScriptFile.h"
 #include "app/files/PlayerFiles.h"
+#include "app/files/WatchedRecording.h"
 #include "flights/FlightLink.h"
+#include "flights/FlightMoment.h"
 #include "flights/FlightPlayback.h"
 #include "flights/InputRecording.h"
 #include "flights/Trace.h"
 #include "platform/Application.h"
 #include "platform/GlyphSource.h"
+#include "platform/ParentConsole.h"
+#include "platform/ProgramArguments.h"
 #include "platform/SoundBackend.h"
 #include "platform/fonts/GlyphCache.h"
 #include "platform/openal/OpenAlSoundBackend.h"
@@ -24,15 +28,19 @@
 #include "run/CommandLine.h"
 #include "run/GameRun.h"
 #include "run/Pause.h"
+#include "run/PlayerSettings.h"
 #include "run/ProgramKeys.h"
 #include "run/StartSettings.h"
+#include "run/Timeline.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <unistd.h>
 #include <vector>
@@ -70,9 +78,12 @@ int ShareFlight(const TCommandLine& options)
 
 int main(int argc, char** argv)
 {
+    // Before anything is printed: a Windows game started from a command prompt prints there.
+    UseParentConsole();
     // Before anything is made: a signal ends the game the way closing its window does.
     InstallQuitSignals();
-    const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const std::vector<std::string> arguments = ProgramArguments(argc, argv);
+    const std::vector<std::string_view> args(arguments.begin(), arguments.end());
     const TCommandLine options = ParseCommandLine(args);
     switch (options.Action) {
     case TCommandLine::TAction::Help:
@@ -98,7 +109,9 @@ int main(int argc, char** argv)
     // program as a wrong option does, before any file is made or window opened.
     const bool timed = !options.TimedemoFile.empty();
     std::optional<TInputScript> flight;
-    if (const std::string& path = timed ? options.TimedemoFile : options.PlayFile; !path.empty()) {
+    // A link to a moment (&t=SECONDS) opens the flight there, as --from does.
+    const TFlightMoment moment = SplitFlightMoment(timed ? std::string() : options.PlayFile);
+    if (const std::string& path = timed ? options.TimedemoFile : moment.Flight; !path.empty()) {
         try {
             flight = ReadRecordedFlight(path, QuitRequested);
         } catch (const std::exception& e) {
@@ -106,6 +119,19 @@ int main(int argc, char** argv)
             std::cerr << "volantis: " << e.what() << '\n' << SeeHelpText() << '\n';
             return 2;
         }
+    }
+    std::int64_t from = options.From.value_or(0);
+    if (flight && from >= flight->LastTick() && from > 0) {
+        std::cerr << "volantis: --from " << from << ": the flight ends at tick "
+                  << flight->LastTick() << '\n';
+        return 2;
+    }
+    if (flight && moment.Seconds) {
+        std::string why;
+        if (const auto tick = MomentTick(*moment.Seconds, flight->LastTick(), why))
+            from = *tick;
+        else
+            std::cerr << "volantis: " << why << "; the flight opens at its start\n";
     }
 
     // The files are opened before the window, so that a wrong path is told at once; one that was
@@ -172,8 +198,20 @@ int main(int argc, char** argv)
                       << '\n';
     }
     std::optional<TFlightPlayback> playback;
-    if (flight)
+    if (flight) {
         playback.emplace(std::move(*flight), input, options.Continue);
+        // A player who flies on after the end may also take over before it, with any key of
+        // the game's or a button.
+        if (options.Continue) {
+            std::bitset<256> keys;
+            for (int action = 0; action < KeyActionCount; ++action)
+                for (const std::uint8_t code : GameActionCodes(static_cast<TKeyAction>(action)))
+                    if (action != static_cast<int>(TKeyAction::Quit) &&
+                        action != static_cast<int>(TKeyAction::ToggleFullscreen))
+                        keys[code] = true;
+            playback->HandOverOnPress(keys);
+        }
+    }
     TInputBackend& played = playback ? playback->Input() : input;
     TRecordingInput recordingInput(played);
     TPlatform platform;
@@ -187,6 +225,8 @@ int main(int argc, char** argv)
     TApplication application(platform);
     std::int64_t tick = 0;
     std::unique_ptr<TPause> pause;
+    std::unique_ptr<TTimeline> timeline;
+    std::optional<TWatchedRecording> watched;
     std::optional<TTimedemo> timedemo;
     if (timed)
         timedemo.emplace();
@@ -195,17 +235,25 @@ int main(int argc, char** argv)
         AddProgramKeys(form, *pause, [&] { screenshots.Take(form); });
         if (timedemo)
             timedemo->Attach(form);
-        if (playback)
-            playback->Start(form);
+        if (playback) {
+            playback->Start(form, from);
+            // The timeline is told in the window's title, never on the picture.
+            timeline = std::make_unique<TTimeline>(form, *playback, *pause);
+            AddTimelineKeys(form, *timeline);
+            timeline->Changed = [&, caption = form.Caption] {
+                window->SetTitle(caption + " - " + timeline->Status());
+            };
+            watched.emplace(*files, *playback, recordingInput);
+        }
         form.DXTimer->AfterTimer = [&] {
-            ++tick;
-            if (files->Tracing() || files->Recording())
-                files->Add(files->Tracing() ? TraceRow(form, tick) : std::string(),
-                           recordingInput.TakeTick(), clock->Milliseconds());
+            tick = playback ? playback->AfterTick(form) : tick + 1;
+            const std::string row = files->Tracing() ? TraceRow(form, tick) : std::string();
+            if (watched)
+                watched->AfterTick(row, tick, clock->Milliseconds());
+            else if (files->Tracing() || files->Recording())
+                files->Add(row, recordingInput.TakeTick(), clock->Milliseconds());
             if (timedemo)
                 timedemo->AfterTick();
-            if (playback)
-                playback->AfterTick(form, tick);
         };
     });
     // Only a start that failed ends the game with an error here: no flight, no files.
@@ -213,6 +261,8 @@ int main(int argc, char** argv)
         files->Discard();
         return code;
     }
+    if (watched)
+        watched->Finish();
     if (timedemo)
         std::cout << timedemo->Summary() << std::endl;
     // A file the system refused was told when it happened; the exit code tells it again.

@@ -44,6 +44,13 @@ std::int64_t ParseInt(std::string_view s, int line, std::int64_t lo, std::int64_
     return v;
 }
 
+enum class Kind { Keys, Stick, Buttons, None };
+struct Span {
+    std::int64_t First, Last;
+    Kind Type;
+    std::vector<int> Values;
+};
+
 std::vector<int> ParseList(const std::string& s, int line, int lo, int hi)
 {
     std::vector<int> values;
@@ -64,7 +71,7 @@ EInputScriptError::EInputScriptError(int line, const std::string& what)
 
 TInputScript TInputScript::Parse(std::string_view text)
 {
-    TInputScript script;
+    std::vector<Span> spans;
     // As the settings file: a recording saved by an editor on Windows may start with one.
     std::istringstream in{std::string(WithoutByteOrderMark(text))};
     std::string raw;
@@ -102,49 +109,14 @@ TInputScript TInputScript::Parse(std::string_view text)
         } else {
             Fail(lineNo, "expected 'A-B CODES', 'A-B stick X Y', 'A-B button N' or 'A-B none'");
         }
-        script.spans_.push_back(std::move(span));
+        spans.push_back(std::move(span));
     }
-    return script;
-}
 
-TInputScript::TTickInput TInputScript::At(std::int64_t tick) const
-{
-    TTickInput input;
-    for (const Span& s : spans_) {
-        if (tick < s.First || tick > s.Last)
-            continue;
-        switch (s.Type) {
-        case Kind::Keys:
-            for (int code : s.Values)
-                input.Keys[static_cast<std::size_t>(code)] = true;
-            break;
-        case Kind::Stick:
-            input.StickHeld = true;
-            input.StickX = s.Values[0];
-            input.StickY = s.Values[1];
-            break;
-        case Kind::Buttons:
-            for (int b : s.Values)
-                input.Buttons |= 1u << (b - 1);
-            break;
-        case Kind::None:
-            break;
-        }
-    }
-    return input;
-}
-
-std::int64_t TInputScript::LastTick() const
-{
-    std::int64_t last = 0;
-    for (const Span& s : spans_)
-        last = std::max(last, s.Last);
-    return last;
-}
-
-void TInputScript::ForEachRun(
-    const std::function<void(std::int64_t ticks, const TTickInput& input)>& visit) const
-{
+    // One sweep over the spans' ends turns them into runs, so that a tick's input is found
+    // without looking at every line again.
+    TInputScript script;
+    for (const Span& s : spans)
+        script.last_ = std::max(script.last_, s.Last);
     // A span starts at First and ends before Last + 1, which may lie beyond INT64_MAX.
     struct TEdge {
         std::uint64_t Tick;
@@ -152,24 +124,22 @@ void TInputScript::ForEachRun(
         bool Starts;
     };
     std::vector<TEdge> edges;
-    edges.reserve(2 * spans_.size());
-    for (std::size_t i = 0; i < spans_.size(); ++i) {
-        edges.push_back({static_cast<std::uint64_t>(spans_[i].First), i, true});
-        edges.push_back({static_cast<std::uint64_t>(spans_[i].Last) + 1, i, false});
+    edges.reserve(2 * spans.size());
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        edges.push_back({static_cast<std::uint64_t>(spans[i].First), i, true});
+        edges.push_back({static_cast<std::uint64_t>(spans[i].Last) + 1, i, false});
     }
     std::sort(edges.begin(), edges.end(),
               [](const TEdge& a, const TEdge& b) { return a.Tick < b.Tick; });
 
     std::array<std::int64_t, 256> keys{};
     std::array<std::int64_t, 32> buttons{};
-    std::set<std::size_t> sticks; // as At: the last stick span in the script wins
-    const auto last = static_cast<std::uint64_t>(LastTick());
-    TTickInput run;
-    std::uint64_t runTicks = 0;
+    std::set<std::size_t> sticks; // the last stick span in the script wins
+    const auto last = static_cast<std::uint64_t>(script.last_);
     std::size_t e = 0;
     for (std::uint64_t at = 1; at <= last;) {
         for (; e < edges.size() && edges[e].Tick == at; ++e) {
-            const Span& s = spans_[edges[e].Span];
+            const Span& s = spans[edges[e].Span];
             const int step = edges[e].Starts ? 1 : -1;
             switch (s.Type) {
             case Kind::Keys:
@@ -190,27 +160,77 @@ void TInputScript::ForEachRun(
                 break;
             }
         }
-        const std::uint64_t next = e < edges.size() ? std::min(edges[e].Tick, last + 1) : last + 1;
-        TTickInput input;
+        TRun run{static_cast<std::int64_t>(at), {}, 0, 0, 0, false};
         for (std::size_t code = 0; code < keys.size(); ++code)
-            input.Keys[code] = keys[code] > 0;
+            run.Keys[code] = keys[code] > 0;
         for (std::size_t b = 0; b < buttons.size(); ++b)
             if (buttons[b] > 0)
-                input.Buttons |= 1u << b;
+                run.Buttons |= 1u << b;
         if (!sticks.empty()) {
-            const Span& s = spans_[*sticks.rbegin()];
-            input.StickHeld = true;
-            input.StickX = s.Values[0];
-            input.StickY = s.Values[1];
+            const Span& s = spans[*sticks.rbegin()];
+            run.StickHeld = true;
+            run.StickX = static_cast<std::int16_t>(s.Values[0]);
+            run.StickY = static_cast<std::int16_t>(s.Values[1]);
         }
-        if (runTicks > 0 && input != run) {
-            visit(static_cast<std::int64_t>(runTicks), run);
-            runTicks = 0;
-        }
-        run = input;
-        runTicks += next - at;
-        at = next;
+        const TRun* before = script.runs_.empty() ? nullptr : &script.runs_.back();
+        if (!before || before->Keys != run.Keys || before->Buttons != run.Buttons ||
+            before->StickHeld != run.StickHeld || before->StickX != run.StickX ||
+            before->StickY != run.StickY)
+            script.runs_.push_back(run);
+        at = e < edges.size() ? std::min(edges[e].Tick, last + 1) : last + 1;
     }
-    if (runTicks > 0)
-        visit(static_cast<std::int64_t>(runTicks), run);
+    return script;
+}
+
+TInputScript::TTickInput TInputScript::Expand(const TRun& run)
+{
+    TTickInput input;
+    for (std::size_t code = 0; code < input.Keys.size(); ++code)
+        input.Keys[code] = run.Keys[code];
+    input.StickHeld = run.StickHeld;
+    input.StickX = run.StickX;
+    input.StickY = run.StickY;
+    input.Buttons = run.Buttons;
+    return input;
+}
+
+std::size_t TInputScript::FindRun(std::int64_t tick) const
+{
+    const auto after = std::upper_bound(runs_.begin(), runs_.end(), tick,
+                                        [](std::int64_t t, const TRun& r) { return t < r.First; });
+    return static_cast<std::size_t>(after - runs_.begin()) - 1;
+}
+
+TInputScript::TTickInput TInputScript::At(std::int64_t tick) const
+{
+    std::size_t run = 0;
+    return At(tick, run);
+}
+
+TInputScript::TTickInput TInputScript::At(std::int64_t tick, std::size_t& run) const
+{
+    if (tick < 1 || tick > last_)
+        return {};
+    auto holds = [&](std::size_t i) {
+        return i < runs_.size() && runs_[i].First <= tick &&
+               (i + 1 == runs_.size() || tick < runs_[i + 1].First);
+    };
+    if (!holds(run)) {
+        if (holds(run + 1))
+            ++run;
+        else
+            run = FindRun(tick);
+    }
+    return Expand(runs_[run]);
+}
+
+void TInputScript::ForEachRun(
+    const std::function<void(std::int64_t ticks, const TTickInput& input)>& visit,
+    std::int64_t upTo) const
+{
+    const std::int64_t end = std::min(last_, upTo);
+    for (std::size_t i = 0; i < runs_.size() && runs_[i].First <= end; ++i) {
+        const std::int64_t last = i + 1 < runs_.size() ? runs_[i + 1].First - 1 : last_;
+        visit(std::min(last, end) - runs_[i].First + 1, Expand(runs_[i]));
+    }
 }

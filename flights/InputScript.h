@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -35,21 +37,33 @@ public:
         std::uint32_t Buttons = 0; // bit i: button i + 1
         friend bool operator==(const TTickInput&, const TTickInput&) = default;
     };
-    // What is held during a tick.
+    // What is held during a tick (nothing outside 1 to LastTick), found among the runs.
     TTickInput At(std::int64_t tick) const;
+    // The same for a player that goes on from the tick before: `run` is where the last call
+    // found its tick, and the next tick is found in it or the next run at a constant cost.
+    TTickInput At(std::int64_t tick, std::size_t& run) const;
     // The last tick any line names; 0 for a script without lines.
-    std::int64_t LastTick() const;
-    // The flight from tick 1 to LastTick as runs of ticks holding the same input, in order, each
-    // run's input differing from the one before: what At gives, in one pass over the spans.
-    void
-    ForEachRun(const std::function<void(std::int64_t ticks, const TTickInput& input)>& visit) const;
+    std::int64_t LastTick() const { return last_; }
+    // How many runs the flight holds.
+    std::size_t RunCount() const { return runs_.size(); }
+    // The flight from tick 1 to LastTick (or to upTo, when that is sooner) as runs of ticks
+    // holding the same input, in order, each run's input differing from the one before.
+    void ForEachRun(const std::function<void(std::int64_t ticks, const TTickInput& input)>& visit,
+                    std::int64_t upTo = INT64_MAX) const;
 
 private:
-    enum class Kind { Keys, Stick, Buttons, None };
-    struct Span {
-        std::int64_t First, Last;
-        Kind Type;
-        std::vector<int> Values;
+    // A run as kept: from First to the next run's First (or LastTick), in a fifth of the room
+    // of a TTickInput.
+    struct TRun {
+        std::int64_t First;
+        std::bitset<256> Keys;
+        std::uint32_t Buttons;
+        std::int16_t StickX, StickY;
+        bool StickHeld;
     };
-    std::vector<Span> spans_;
+    static TTickInput Expand(const TRun& run);
+    std::size_t FindRun(std::int64_t tick) const;
+
+    std::vector<TRun> runs_;
+    std::int64_t last_ = 0;
 };

@@ -40,7 +40,7 @@ public:
     using TSource::TSource;
     TSourceRead Read(std::array<std::uint8_t, 256>& keyFlags) override
     {
-        if (!input_.handedOver_ && input_.takeOver_ && player_)
+        if (!input_.handedOver_ && input_.takeOver_ && input_.watching_ && player_)
             WatchPlayer();
         if (input_.handedOver_ && player_)
             return player_->Read(keyFlags);
@@ -77,7 +77,7 @@ public:
     }
     TSourceRead Read(TJoystickReading& reading) override
     {
-        if (!input_.handedOver_ && input_.takeOver_ && player_ && id_ == 0)
+        if (!input_.handedOver_ && input_.takeOver_ && input_.watching_ && player_ && id_ == 0)
             WatchPlayer();
         if (input_.handedOver_ && player_)
             return player_->Read(reading);
@@ -113,7 +113,7 @@ private:
 TPlaybackInput::TPlaybackInput(TInputScript script, TInputBackend& player)
     : script_(std::move(script)), player_(player)
 {
-    held_ = script_.At(1);
+    held_ = script_.At(1, run_);
 }
 
 std::unique_ptr<TKeyboardSource> TPlaybackInput::OpenKeyboard(bool direct)

@@ -22,7 +22,7 @@ public:
 
     const TInputScript& Script() const { return script_; }
     // What the sources read from now on: the script's input of this tick.
-    void HoldTick(std::int64_t tick) { held_ = script_.At(tick); }
+    void HoldTick(std::int64_t tick) { held_ = script_.At(tick, run_); }
     void HandOver() { handedOver_ = true; }
     bool HandedOver() const { return handedOver_; }
     // From now on the player may take over before the script's end: the first of these keys or
@@ -34,6 +34,10 @@ public:
         takeOver_ = true;
     }
 
+    // Whether the player's devices are watched for a take-over (not while a jump runs the
+    // ticks before its moment).
+    void SetWatching(bool watching) { watching_ = watching; }
+
 private:
     template <class Source> class TSource;
     class TKeyboard;
@@ -42,8 +46,10 @@ private:
     TInputScript script_;
     TInputBackend& player_;
     TInputScript::TTickInput held_;
+    std::size_t run_ = 0; // where the tick held last was found
     bool handedOver_ = false;
     bool takeOver_ = false;
+    bool watching_ = true;
     std::bitset<256> takeOverKeys_;
     // What the player held at the last read; all down at first, so nothing held counts.
     std::bitset<256> playerKeys_ = std::bitset<256>().set();

@@ -8,6 +8,7 @@
 #include "media/SettingsReader.h"
 #include "platform/Application.h"
 #include "platform/Canvas.h"
+#include "platform/DecimalSeparator.h"
 
 TForm1Data TForm1Data::Embedded()
 {
@@ -112,14 +113,47 @@ void TForm1::DXTimerTimer(TComponent*, std::int32_t)
     // Without an open display there is no aircraft and no back surface: no tick can run.
     if (!Player || !DXDraw->Initialized())
         return;
+    ClearBack();
+    MoveAll();
+    DXSpriteEngine->Draw();
+    CountDownGun();
+    DrawOverlayAndFlip();
+}
+
+void TForm1::Step()
+{
+    MoveAll();
+    CountDownGun();
+}
+
+void TForm1::ShowFrame()
+{
+    ClearBack();
+    DXSpriteEngine->Draw();
+    DrawOverlayAndFlip();
+}
+
+void TForm1::ClearBack()
+{
     TDirectDrawSurface& back = *DXDraw->BackSurface();
     back.Fill(back.MatchColor(SkyColor));
+}
+
+void TForm1::MoveAll()
+{
     DXInput->Update();
     DXSpriteEngine->Move(1);
     DXSpriteEngine->RemoveDead();
-    DXSpriteEngine->Draw();
+}
+
+void TForm1::CountDownGun()
+{
     if (Player->FireDelay > 0)
         Player->FireDelay = Player->FireDelay - 1;
+}
+
+void TForm1::DrawOverlayAndFlip()
+{
     const TOverlayValues values{Player->X,
                                 Player->Y,
                                 Player->Angle,
@@ -128,7 +162,7 @@ void TForm1::DXTimerTimer(TComponent*, std::int32_t)
                                 DXSpriteEngine->Engine().Y};
     const TKeyboard& keyboard = *DXInput->Keyboard;
     DrawStatusOverlay(
-        back.Canvas(), values, [&keyboard](int code) { return keyboard.KeyPressed(code); },
-        DecimalSeparator);
+        DXDraw->BackSurface()->Canvas(), values,
+        [&keyboard](int code) { return keyboard.KeyPressed(code); }, DecimalSeparator);
     DXDraw->Flip();
 }

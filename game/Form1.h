@@ -58,8 +58,20 @@ public:
     void FormCreate(TComponent* sender);
     void FormKeyDown(TComponent* sender, std::uint16_t& key, TShiftState shift);
     void DXDrawInitialize(TComponent* sender);
+    // A tick: clear, input, movement, removal, the sprites drawn, the gun's countdown, the
+    // overlay, flip.
     void DXTimerTimer(TComponent* sender, std::int32_t lagCount);
+    // The same tick without its picture (input, movement, removal, the gun's countdown): all
+    // that decides the next tick, since drawing changes none of it. Only with the display open
+    // (the aircraft made).
+    void Step();
+    // The picture of the moment the flight stands at, drawn on the back surface and shown.
+    void ShowFrame();
 
 private:
+    void ClearBack();
+    void MoveAll();
+    void CountDownGun();
+    void DrawOverlayAndFlip();
     TBack* CreateLayer(std::string_view imageName, std::int32_t bottom, std::int32_t z);
 };

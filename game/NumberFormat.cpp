@@ -2,12 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <langinfo.h>
-#include <locale.h>
 
 namespace {
 constexpr int SignificantDigits = 15;
@@ -80,15 +77,4 @@ std::string FormatDecimal(std::int64_t value)
     char buffer[24];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
-}
-
-char DecimalSeparatorFromLocale(const char* localeName)
-{
-    locale_t locale = newlocale(LC_NUMERIC_MASK, localeName ? localeName : "", locale_t{});
-    if (locale == locale_t{})
-        return '.';
-    const char* radix = nl_langinfo_l(RADIXCHAR, locale);
-    const char separator = (radix && radix[0] != '\0' && radix[1] == '\0') ? radix[0] : '.';
-    freelocale(locale);
-    return separator;
 }

@@ -10,9 +10,3 @@ std::string FormatGeneral(double value, char decimalSeparator = '.');
 
 // Decimal digits with a leading minus sign for negative values.
 std::string FormatDecimal(std::int64_t value);
-
-// The decimal separator of the user's regional settings ("" reads LC_ALL, LC_NUMERIC and LANG),
-// or of the named locale. Read through a private locale object: the process-wide locale stays
-// "C", so number parsing elsewhere does not depend on the user's settings. A locale that cannot
-// be loaded, or whose separator is not a single byte, gives '.'.
-char DecimalSeparatorFromLocale(const char* localeName = "");

@@ -33,7 +33,7 @@ TDirectSoundBuffer& TWaveCollectionItem::MainBuffer()
 
 void TWaveCollectionItem::Play(bool wait)
 {
-    if (!initialized_)
+    if (!initialized_ || Collection().Muted)
         return;
     if (looped_) {
         TDirectSoundBuffer& main = MainBuffer();

@@ -110,6 +110,10 @@ public:
     TCustomDXWaveList* Owner() const { return owner_; }
     bool Initialized() const;
 
+    // While set, the items' plays do nothing: ticks that nobody hears (a jump's) start no sound.
+    // Rates and stops still apply.
+    bool Muted = false;
+
     // Binds every item to the device; a closed device leaves them unbound.
     void Initialize(TDXSound* device);
     void Finalize();

@@ -1,6 +1,7 @@
 #include "pixels/SoftwareRenderer.h"
 
 #include "core/AngleTable.h"
+#include "core/Int128.h"
 #include "pixels/PixelLoops.h"
 
 #include <algorithm>
@@ -9,7 +10,7 @@
 
 namespace {
 
-using Int128 = __int128;
+using Int128 = TInt128;
 
 // Vector lanes hold coordinates and byte offsets as 32-bit integers.
 constexpr std::int64_t LaneLimit = std::int64_t{1} << 31;
@@ -90,12 +91,12 @@ TSpan InsideRange(I b, std::int64_t d, std::int64_t h, std::int64_t limit, doubl
 Int128 FixedFromDouble(double value)
 {
     constexpr double bound = 0x1p100;
-    return static_cast<Int128>(std::trunc(std::clamp(value * 65536.0, -bound, bound)));
+    return Int128::FromDouble(std::trunc(std::clamp(value * 65536.0, -bound, bound)));
 }
 
 // The rows of the rotated copy: per row, the run of candidate pixels whose samples lie inside
 // the pattern, found from the 16.16 lines of U and V. I is int64 when every value provably fits,
-// else int128.
+// else 128 bits (TInt128, the same on 32-bit and 64-bit targets).
 struct TRotation {
     int XMin, YMin, YMax;
     std::int64_t Limit; // candidates per row: XMin up to the destination's right edge

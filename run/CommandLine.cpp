@@ -16,6 +16,15 @@ TCommandLine Failed(std::string error)
     return line;
 }
 
+std::optional<std::int64_t> ParseTick(std::string_view text)
+{
+    std::int64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < 0)
+        return std::nullopt;
+    return value;
+}
+
 std::optional<int> ParseScale(std::string_view text)
 {
     int value = 0;
@@ -25,14 +34,6 @@ std::optional<int> ParseScale(std::string_view text)
     return value;
 }
 
-std::optional<std::int64_t> ParseTick(std::string_view text)
-{
-    std::int64_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value < 1)
-        return std::nullopt;
-    return value;
-}
 } // namespace
 
 TCommandLine ParseCommandLine(std::span<const std::string_view> args)
@@ -122,8 +123,8 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> args)
         } else if (name == "--from" || name == "--to") {
             const auto tick = ParseTick(value);
             if (!tick)
-                return Failed(std::string(name) + " wants a tick, a whole number from 1, not '" +
-                              std::string(value) + "'");
+                return Failed(std::string(name) + " wants a tick, a whole number from 0, not '" +
+                              std::string(value.substr(0, 40)) + "'");
             (name == "--from" ? line.From : line.To) = tick;
         } else if (name == "--continue") {
             line.Continue = true;
@@ -134,11 +135,17 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> args)
     if (!line.ClipFlight.empty()) {
         if (playing || !line.ShareFile.empty() || !line.ConfigFile.empty())
             return Failed("--clip goes alone, or with --from and --to");
+        // A clip's stretch counts ticks from 1, both ends in it.
+        for (const auto& [name, tick] :
+             {std::pair{"--from", line.From}, std::pair{"--to", line.To}})
+            if (tick && *tick < 1)
+                return Failed(std::string(name) + " wants a tick, a whole number from 1, not '" +
+                              std::to_string(*tick) + "'");
         line.Action = TCommandLine::TAction::Clip;
         return line;
     }
-    if (line.From || line.To)
-        return Failed("--from and --to go with --clip");
+    if (line.To)
+        return Failed("--to goes with --clip");
     if (!line.ShareFile.empty()) {
         if (playing)
             return Failed("--share goes alone, or with --config");
@@ -151,6 +158,8 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> args)
         return Failed("--play and --timedemo cannot go together");
     if (line.Continue && line.PlayFile.empty())
         return Failed("--continue goes with --play");
+    if (line.From && line.PlayFile.empty())
+        return Failed("--from goes with --play or --clip");
     // A file written is made empty before the flight is read: it must not be the one read.
     const std::string& flight = line.PlayFile.empty() ? line.TimedemoFile : line.PlayFile;
     for (const std::string* written : {&line.RecordFile, &line.TraceFile})
@@ -165,7 +174,7 @@ std::string UsageText()
 {
     return "usage: volantis [--scale N] [--fullscreen | --windowed] [--fit MODE] [--renderer WHO]\n"
            "                [--config FILE] [--record FILE] [--trace FILE]\n"
-           "                [--play FILE|LINK [--continue] | --timedemo FILE|LINK]\n"
+           "                [--play FILE|LINK [--from TICK] [--continue] | --timedemo FILE|LINK]\n"
            "       volantis --share FILE|LINK [--config FILE]\n"
            "       volantis --clip FILE|LINK OUT [--from TICK] [--to TICK]\n"
            "       volantis --help | --version\n"
@@ -190,7 +199,11 @@ std::string UsageText()
            "                  #flight=CODE or the bare CODE (a path that exists is a file,\n"
            "                  anything else is read as a link); a file may hold a link, and\n"
            "                  - reads the recording or the link from standard input\n"
-           "  --continue      with --play: after the last tick the player flies on\n"
+           "                  (LINK#flight=CODE&t=SECONDS opens it at that moment)\n"
+           "  --from TICK     with --play: start at the moment after that tick, as if played\n"
+           "                  there from tick 1\n"
+           "  --continue      with --play: after the last tick the player flies on, and any\n"
+           "                  key of the game or button takes over before it\n"
            "  --timedemo FILE play the flight in FILE (or a link, or -) as fast as the\n"
            "                  machine draws it, then print ticks, seconds, ticks per second\n"
            "                  and tick times\n"
@@ -214,6 +227,16 @@ std::string UsageText()
            "  P, Pause                          pause or go on\n"
            "  F12, Print Screen                 save a screenshot in the pictures folder\n"
            "  Escape                            quit\n"
+           "\n"
+           "Watching a flight (--play), the timeline in the window's title:\n"
+           "  P, Pause                          pause or play\n"
+           "  comma, full stop                  one tick back, one tick on (paused)\n"
+           "  Shift+comma, Shift+full stop      one second back, one second on\n"
+           "  [ and ]                           slower and faster: 1/8 to 8 times\n"
+           "  Home, End                         the start, the last tick but one\n"
+           "  0 to 9                            that many tenths into the flight\n"
+           "  Enter                             fly on from here: the game is yours, and\n"
+           "                                    --record writes the new whole flight\n"
            "\n"
            "Game controllers (plugged in at any time):\n"
            "  left stick, d-pad                 turn\n"

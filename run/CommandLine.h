@@ -31,8 +31,9 @@ struct TCommandLine {
     // For TAction::Share: the flight (a file or a link) whose link to print.
     std::string ShareFile;
     bool Continue = false;
-    // For TAction::Clip: the flight (a file or a link), the clip file to write and the stretch
-    // of ticks (none: from the first, to the last).
+    // With --play: the flight starts at the moment after From, as if played there from tick 1
+    // (none: from its start). For TAction::Clip: the flight (a file or a link), the clip file to
+    // write and the stretch of ticks, From to To (none: from the first, to the last).
     std::string ClipFlight, ClipFile;
     std::optional<std::int64_t> From, To;
     std::string Error; // one line, for TAction::Error

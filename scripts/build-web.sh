@@ -39,34 +39,7 @@ fi
 export EM_FROZEN_CACHE=
 export NODE_PATH=/usr/share/nodejs # the optimiser's acorn
 
-# Debian's source packages, fetched through a private source list so the machine's apt
-# configuration stays as it is.
-apt_dir="$cache/apt"
-apt_opts=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt_dir/parts"
-          -o "Dir::State::Lists=$apt_dir/lists" -o Dir::Cache="$apt_dir/cache")
-apt_ready=
-source_version() { # the version of the binary package installed natively, the one to match
-  dpkg-query -W -f='${Version}' "$1" | sed 's/^[0-9]*://'
-}
-fetch_source() { # PACKAGE VERSION -> the unpacked folder under $cache/src
-  local pkg=$1 ver=$2 dir="$cache/src/$1-$2"
-  if [ ! -e "$dir/.fetched" ]; then
-    if [ -z "$apt_ready" ]; then
-      mkdir -p "$apt_dir/parts" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
-      if [ -e /etc/apt/sources.list.d/debian.sources ]; then
-        sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >"$apt_dir/parts/src.sources"
-      else
-        sed -n 's/^deb /deb-src /p' /etc/apt/sources.list >"$apt_dir/parts/src.list"
-      fi
-      apt-get "${apt_opts[@]}" update -qq
-      apt_ready=1
-    fi
-    rm -rf "$dir" && mkdir -p "$dir"
-    (cd "$dir" && apt-get "${apt_opts[@]}" source -qq "$pkg=$ver" >/dev/null)
-    touch "$dir/.fetched"
-  fi
-  find "$dir" -mindepth 1 -maxdepth 1 -type d | head -n1
-}
+source "$top/scripts/debian-sources.sh"
 
 sdl_ver=$(source_version libsdl2-dev)
 ft_ver=$(source_version libfreetype-dev)
@@ -242,10 +215,10 @@ cmake -S "$top" -B "$icons" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOLANTIS_TESTS
   -DVOLANTIS_BENCH=OFF >/dev/null
 cmake --build "$icons" -j"$jobs" --target volantis-desktop-files >/dev/null
 
-# The folder (page, program, icons, manifest, service worker) and the same as a zip beside it.
+# The folder (page, program, icons, manifest, service worker, each but the pictures also
+# precompressed beside itself) and the same as a zip beside it.
 out=${out%/}
 mkdir -p "$out"
 rm -f "$out.zip"
 id=$(python3 "$top/app/web/pack_folder.py" "$build" "$icons/packaging/icons" "$out" "$out.zip")
-echo "build-web: build $id is in $out (and $out.zip); serve it with" \
-  "python3 -m http.server -d $out --bind 127.0.0.1"
+echo "build-web: build $id is in $out (and $out.zip); play it with scripts/serve-web.py $out"

@@ -150,13 +150,24 @@ void TFlightFiles::Begin()
 void TFlightFiles::Add(std::string_view traceRow, const TInputScript::TTickInput& input,
                        std::uint32_t now)
 {
+    AddInput(input, 1);
+    AddRow(traceRow, now);
+}
+
+void TFlightFiles::AddInput(const TInputScript::TTickInput& input, std::int64_t ticks)
+{
+    Begin();
+    if (Recording() && !record_.Failed)
+        recordWriter_.Add(input, ticks);
+}
+
+void TFlightFiles::AddRow(std::string_view traceRow, std::uint32_t now)
+{
     Begin();
     if (Tracing() && !trace_.Failed) {
         trace_.Kept += traceRow;
         trace_.Kept += '\n';
     }
-    if (Recording() && !record_.Failed)
-        recordWriter_.Add(input);
     // Unsigned difference: the clock's wrap-around does no harm.
     if (!flushedOnce_ || now - lastFlush_ >= FlushInterval) {
         flushedOnce_ = true;

@@ -56,6 +56,10 @@ public:
     // The next tick's trace row (ignored without a trace) and input (ignored without a
     // recording), at clock time `now` in ms. The first begins the flight.
     void Add(std::string_view traceRow, const TInputScript::TTickInput& input, std::uint32_t now);
+    // The same in two halves, for a watched flight whose recording is known only once the
+    // viewer flies on or stops: a tick's trace row alone, and ticks of input without rows.
+    void AddRow(std::string_view traceRow, std::uint32_t now);
+    void AddInput(const TInputScript::TTickInput& input, std::int64_t ticks);
     // Writes every whole row kept, the recording's spans still open included (they go on as
     // new spans), and the idle ticks at its end as `A-B none`: the recording always names the
     // last tick written. Nothing before the flight began.

@@ -38,13 +38,13 @@ std::optional<std::string> ReadText(const std::string& path, std::size_t maxByte
 std::string SettingsFilePath(const TEnvironment& env)
 {
     const std::string base = ConfigFolder(env);
-    return base.empty() ? "" : base + "/volantis/volantis.conf";
+    return base.empty() ? "" : base + "/" + std::string(GameFolderName()) + "/volantis.conf";
 }
 
 std::string StateFilePath(const TEnvironment& env)
 {
     const std::string base = StateFolder(env);
-    return base.empty() ? "" : base + "/volantis/state";
+    return base.empty() ? "" : base + "/" + std::string(GameFolderName()) + "/state";
 }
 
 TPlayerFiles LoadPlayerFiles(const std::string& configFile, const TEnvironment& env,

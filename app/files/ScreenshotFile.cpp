@@ -73,6 +73,8 @@ std::string PicturesFolderFromUserDirs(std::string_view userDirs, std::string_vi
 
 std::filesystem::path UserScreenshotFolder(const TEnvironment& env)
 {
+    if (const std::string known = KnownPicturesFolder(); !known.empty())
+        return std::filesystem::path(known) / "Volantis";
     const std::string home = HomeFolder(env);
     const std::string config = ConfigFolder(env);
     std::string pictures;

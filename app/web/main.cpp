@@ -12,6 +12,7 @@
 #include "app/files/InputScriptFile.h"
 #include "core/FrameHash.h"
 #include "flights/FlightLink.h"
+#include "flights/FlightMoment.h"
 #include "flights/FlightPlayback.h"
 #include "flights/InputRecording.h"
 #include "flights/InputScript.h"
@@ -40,8 +41,10 @@
 #include "run/Pause.h"
 #include "run/PlayerSettings.h"
 #include "run/ProgramKeys.h"
+#include "run/Timeline.h"
 
 #include <bitset>
+#include <charconv>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -66,6 +69,8 @@ struct TWebOptions {
     std::string PlayFile;
     // The same from a file holding a flight link.
     std::string PlayLinkFile;
+    // The watched flight starts at the moment after this tick (a link's &t=).
+    std::int64_t From = 0;
 };
 
 TWebOptions ParseOptions(const std::vector<std::string>& args)
@@ -78,7 +83,7 @@ TWebOptions ParseOptions(const std::vector<std::string>& args)
             continue;
         }
         if (name != "--input" && name != "--input-link" && name != "--ticks" && name != "--play" &&
-            name != "--play-link")
+            name != "--play-link" && name != "--from")
             throw std::runtime_error("unknown argument '" + name + "'");
         if (i + 1 >= args.size())
             throw std::runtime_error(name + " needs a value");
@@ -87,6 +92,8 @@ TWebOptions ParseOptions(const std::vector<std::string>& args)
             options.PlayFile = value;
         } else if (name == "--play-link") {
             options.PlayLinkFile = value;
+        } else if (name == "--from") {
+            options.From = std::stoll(value);
         } else if (name == "--input") {
             options.InputFile = value;
         } else if (name == "--input-link") {
@@ -128,6 +135,38 @@ std::string ReadFile(const std::string& path)
     OfferPageQuestion("flight-link", [](std::string_view file) {
         try {
             return "ok\n" + SharedFlightTitle(DecodeFlightLink(ReadFile(std::string(file))).Ticks);
+        } catch (const std::exception& e) {
+            return "refused\n" + std::string(e.what());
+        }
+    });
+    return true;
+}();
+
+// The tick a link's moment (&t=SECONDS) names: "ok" and the tick, or "refused" and why. The
+// page asks with the link's file and the seconds on lines of their own.
+[[maybe_unused]] const bool FlightMomentQuestion = [] {
+    OfferPageQuestion("flight-moment", [](std::string_view text) {
+        const auto line = text.find('\n');
+        try {
+            const std::int64_t ticks =
+                DecodeFlightLink(ReadFile(std::string(text.substr(0, line)))).Ticks;
+            std::string why;
+            const auto tick = MomentTick(line == std::string_view::npos ? std::string_view()
+                                                                        : text.substr(line + 1),
+                                         ticks, why);
+            return tick ? "ok\n" + std::to_string(*tick) : "refused\n" + why;
+        } catch (const std::exception& e) {
+            return "refused\n" + std::string(e.what());
+        }
+    });
+    return true;
+}();
+
+// The code of a flight the page kept, for its link: "ok" and the code, or "refused" and why.
+[[maybe_unused]] const bool FlightCodeOfQuestion = [] {
+    OfferPageQuestion("flight-code-of", [](std::string_view file) {
+        try {
+            return "ok\n" + EncodeFlightCode(TInputScript::Parse(ReadFile(std::string(file))));
         } catch (const std::exception& e) {
             return "refused\n" + std::string(e.what());
         }
@@ -178,7 +217,10 @@ struct TWebGame {
     std::unique_ptr<TApplication> Application;
     std::unique_ptr<TForm1> Form;
     std::unique_ptr<TPause> Pause;
+    std::unique_ptr<TTimeline> Timeline;
+    bool FlownOnWritten = false; // the watched ticks before the hand-over are in the recording
     std::int64_t Tick = 0;
+    std::size_t ScriptRun = 0; // where the script's tick before was found
     std::string LastFrameHash;
     bool Told = false;
 
@@ -186,7 +228,7 @@ struct TWebGame {
 
     void HoldInputOf(std::int64_t tick)
     {
-        const TInputScript::TTickInput held = Script.At(tick);
+        const TInputScript::TTickInput held = Script.At(tick, ScriptRun);
         ScriptedInput->SetKeys(held.Keys);
         ScriptedInput->SetStick(held.StickX, held.StickY);
         ScriptedInput->SetButtons(held.Buttons);
@@ -196,11 +238,23 @@ struct TWebGame {
     // tick's input, the end of a replay.
     void AfterTick()
     {
-        ++Tick;
-        if (Recording)
-            RecordWriter.Add(Recording->TakeTick());
-        if (Playback)
-            Playback->AfterTick(*Form, Tick);
+        Tick = Playback ? Playback->AfterTick(*Form) : Tick + 1;
+        if (Recording) {
+            // A watched flight's recording is the flight flown: the watched ticks before the
+            // hand-over, then what the game read.
+            const TInputScript::TTickInput read = Recording->TakeTick();
+            const std::int64_t handedOverAt = Playback ? Playback->HandedOverAt() : 0;
+            if (Playback && handedOverAt > 0 && Tick >= handedOverAt && !FlownOnWritten) {
+                FlownOnWritten = true;
+                Playback->Script().ForEachRun(
+                    [this](std::int64_t ticks, const TInputScript::TTickInput& input) {
+                        RecordWriter.Add(input, ticks);
+                    },
+                    handedOverAt - 1);
+            }
+            if (!Playback || FlownOnWritten)
+                RecordWriter.Add(read);
+        }
         if (Options.Trace || Replaying())
             RecordInPage("trace", TraceRow(*Form, Tick));
         if (!Replaying())
@@ -209,6 +263,23 @@ struct TWebGame {
         HoldInputOf(Tick + 1);
         if (Tick == Options.Ticks)
             Application->Terminate();
+    }
+
+    // The flight so far in --record's format; while a flight is watched, that flight.
+    std::string RecordingSoFar()
+    {
+        if (Playback && !FlownOnWritten) {
+            std::ostringstream text;
+            TInputRecordWriter writer(text);
+            Playback->Script().ForEachRun(
+                [&writer](std::int64_t ticks, const TInputScript::TTickInput& input) {
+                    writer.Add(input, ticks);
+                });
+            writer.Finish();
+            return text.str();
+        }
+        RecordWriter.Finish();
+        return RecordText.str();
     }
 
     bool Frame()
@@ -226,6 +297,7 @@ struct TWebGame {
         }
         if (!Application->Terminated())
             return true;
+        Timeline.reset();
         Pause.reset();
         Form.reset();
         TellPage(TPageState::Ended, Replaying() ? "the replay has ended" : "the game has ended");
@@ -237,6 +309,49 @@ TWebGame& Game()
 {
     static TWebGame game;
     return game;
+}
+
+// The timeline of the flight watched, for the page's bar: "timeline" tells where it stands,
+// "timeline-do" acts (goto TICK, back, forward, speed INDEX, pause, fly-on) and tells again:
+// watching (1 or 0), the tick, the last tick, paused (1 or 0), the speed's index and name and the
+// tick the viewer flew on from, on one line.
+void OfferTimelineQuestions(TWebGame& game)
+{
+    auto state = [&game] {
+        const TTimeline& t = *game.Timeline;
+        return std::to_string(t.Watching() ? 1 : 0) + ' ' + std::to_string(t.Tick()) + ' ' +
+               std::to_string(t.LastTick()) + ' ' + (t.Paused() ? "1 " : "0 ") +
+               std::to_string(t.Speed()) + ' ' + t.SpeedName() + ' ' +
+               std::to_string(game.Playback->HandedOverAt());
+    };
+    OfferPageQuestion("timeline", [&game, state](std::string_view) {
+        return game.Timeline ? state() : std::string();
+    });
+    OfferPageQuestion("timeline-do", [&game, state](std::string_view what) {
+        if (!game.Timeline)
+            return std::string();
+        TTimeline& t = *game.Timeline;
+        const std::string action(what.substr(0, what.find(' ')));
+        const std::string value(what.size() > action.size() ? what.substr(action.size() + 1) : "");
+        auto number = [&value] {
+            std::int64_t n = 0;
+            std::from_chars(value.data(), value.data() + value.size(), n);
+            return n;
+        };
+        if (action == "goto")
+            t.GoTo(number());
+        else if (action == "back")
+            t.StepBack();
+        else if (action == "forward")
+            t.StepForward();
+        else if (action == "speed")
+            t.SetSpeed(static_cast<int>(number()));
+        else if (action == "pause")
+            t.TogglePause();
+        else if (action == "fly-on")
+            t.FlyOn();
+        return state();
+    });
 }
 
 void SetUp(TWebGame& game, const std::vector<std::string>& args)
@@ -300,16 +415,12 @@ void SetUp(TWebGame& game, const std::vector<std::string>& args)
               std::pair{"fire", TKeyAction::Fire}, std::pair{"speed-down", TKeyAction::SpeedDown},
               std::pair{"speed-up", TKeyAction::SpeedUp}})
             OfferPageControl(name, GameActionCodes(action).front());
-        OfferPageRecording([&game] {
-            game.RecordWriter.Finish();
-            return game.RecordText.str();
-        });
+        OfferPageRecording([&game] { return game.RecordingSoFar(); });
         // The code of the flight so far for the page's link: "ok" and the code, or "refused"
         // and why (a flight without ticks, or longer than a link holds).
         OfferPageQuestion("flight-code", [&game](std::string_view) {
-            game.RecordWriter.Finish();
             try {
-                return "ok\n" + EncodeFlightCode(TInputScript::Parse(game.RecordText.str()));
+                return "ok\n" + EncodeFlightCode(TInputScript::Parse(game.RecordingSoFar()));
             } catch (const std::exception& e) {
                 return "refused\n" + std::string(e.what());
             }
@@ -334,11 +445,14 @@ void SetUp(TWebGame& game, const std::vector<std::string>& args)
         });
         if (game.Replaying())
             return;
-        if (game.Playback)
-            game.Playback->Start(form);
         // The desktop's P and Pause keys, and the page's pause button and hidden tab.
         game.Pause = std::make_unique<TPause>(form);
         AddProgramKeys(form, *game.Pause, [&form] { TakeScreenshot(form); });
+        if (game.Playback) {
+            game.Playback->Start(form, game.Options.From);
+            game.Timeline = std::make_unique<TTimeline>(form, *game.Playback, *game.Pause);
+            OfferTimelineQuestions(game);
+        }
         OfferPageCommand("pause", [&game] {
             if (!game.Pause)
                 return -1;

@@ -12,6 +12,8 @@ import {answer, ask, canvas, fail, hideMessage, ofThisBuild, page, params, show,
 import {loadProgram} from './loading.js?build=@BUILD@';
 import {checkSound, countSound} from './sound.js?build=@BUILD@';
 import {offerToolbar} from './toolbar.js?build=@BUILD@';
+import {offerKept} from './kept.js?build=@BUILD@';
+import {offerTimeline} from './timeline.js?build=@BUILD@';
 import {offerTouch} from './touch.js?build=@BUILD@';
 
 const errorbox = document.getElementById('errorbox');
@@ -46,10 +48,13 @@ function inputReady() {
 // with ?ticks=N it is replayed as ?input= replays a script.
 const sharedLink = watched === null && input === null && location.hash.startsWith('#flight=')
   ? location.hash : null;
+// #flight=CODE&t=SECONDS opens the flight at that moment; the moment is not part of the code.
+const momentAt = sharedLink === null ? -1 : sharedLink.indexOf('&t=');
 function offerLink() {
   if (sharedLink === null) return;
   window.Module.FS.mkdir('/link');
-  window.Module.FS.writeFile('/link/flight.link', sharedLink);
+  window.Module.FS.writeFile('/link/flight.link',
+                             momentAt < 0 ? sharedLink : sharedLink.slice(0, momentAt));
   const told = answer(ask('flight-link', '/link/flight.link'));
   if (!told.ok) {
     page.linkRefused = told.text;
@@ -66,6 +71,17 @@ function offerLink() {
   }
   page.linkPlayed = true;
   args.push('--play-link', '/link/flight.link');
+  if (momentAt < 0) return;
+  const moment = answer(ask('flight-moment', '/link/flight.link\n' + sharedLink.slice(momentAt + 3)));
+  if (moment.ok) {
+    page.momentTick = Number(moment.text);
+    args.push('--from', moment.text);
+    return;
+  }
+  page.momentRefused = moment.text;
+  const refused = start.querySelector('.refused');
+  refused.textContent = 'The link\'s moment: ' + moment.text + '; the flight opens at its start.';
+  refused.hidden = false;
 }
 
 // The start screen's words, for the device in hand.
@@ -107,6 +123,9 @@ function hearProgram() {
     page.state = 'ended';
     page.text = text;
     show('ended', 'Volantis: ' + text + '. Reload the page to fly again.');
+    // The flight just flown is kept, and the kept ones are offered.
+    page.keepThisFlight();
+    if (input === null && !args.includes('--input-link')) page.showKept();
     fit();
   };
   page.failed = fail;
@@ -219,6 +238,8 @@ if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'funct
   offerToolbar();
   offerFiles();
   offerLinks();
+  offerTimeline();
+  offerKept();
   hearProgram();
   load();
 }

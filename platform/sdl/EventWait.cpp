@@ -3,12 +3,11 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#if defined(SDL_VIDEO_DRIVER_X11)
 #include <poll.h>
 
 #include <cerrno>
 #include <ctime>
-
-#if defined(SDL_VIDEO_DRIVER_X11)
 
 TEventWait::TEventWait(SDL_Window* window)
 {
@@ -37,7 +36,8 @@ bool TEventWait::WaitFor(std::chrono::nanoseconds time)
     return ready > 0 || (ready < 0 && errno == EINTR);
 }
 #else
-// An SDL without X11 (the browser build): no connection to wait on, so Usable() is false.
+// An SDL without X11 (the browser and Windows builds): no connection to wait on, so Usable() is
+// false.
 TEventWait::TEventWait(SDL_Window*) {}
 
 bool TEventWait::WaitFor(std::chrono::nanoseconds)

@@ -4,24 +4,13 @@
 #include <X11/Xlib.h>
 #endif
 
-#include <csignal>
 #include <cstdio>
+#if VOLANTIS_XLIB
 #include <unistd.h>
+#endif
 #include <utility>
 
 namespace {
-// The handler does nothing else: only a flag is safe there.
-volatile std::sig_atomic_t quitRequested = 0, quitSignalled = 0;
-
-extern "C" void RequestQuit(int)
-{
-    quitRequested = 1;
-    quitSignalled = 1;
-}
-
-// A handler rather than SIG_IGN: a program the game starts gets the default back on exec.
-extern "C" void IgnoreBrokenPipe(int) {}
-
 std::function<void()>& LastWords()
 {
     static std::function<void()> hook;
@@ -67,39 +56,12 @@ int OnXIoError(Display*)
 
 void InstallQuitSignals()
 {
-    // Ours even where the parent ignored them (a job started in the background), so that a
-    // signal always ends the game through its normal shutdown.
-    struct sigaction action {};
-    action.sa_handler = RequestQuit;
-    sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP})
-        sigaction(signal, &action, nullptr);
-    // A reader gone from a pipe is a refused write (EPIPE), told and survived like a full disk.
-    action.sa_handler = IgnoreBrokenPipe;
-    sigaction(SIGPIPE, &action, nullptr);
+    InstallQuitRequests();
 #if VOLANTIS_XLIB
     // SDL keeps the handler it finds and calls it behind its own safety net.
     XSetErrorHandler(OnXError);
     XSetIOErrorHandler(OnXIoError);
 #endif
-}
-
-bool QuitRequested()
-{
-    return quitRequested != 0;
-}
-
-bool QuitSignalled()
-{
-    return quitSignalled != 0;
-}
-
-bool TakeQuitRequest()
-{
-    if (!quitRequested)
-        return false;
-    quitRequested = 0;
-    return true;
 }
 
 void SetLastWords(std::function<void()> hook)

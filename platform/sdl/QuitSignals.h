@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/QuitRequest.h"
+
 #include <functional>
 #include <utility>
 
 // The ways a player or the desktop ends the program from outside. SIGINT, SIGTERM and SIGHUP
-// (the terminal closed) only raise a flag that the window's event loop turns into a close
+// (the terminal closed), or on Windows the console's events (platform/QuitRequest.h), only raise
+// a flag that the window's event loop turns into a close
 // request, so the game ends the way closing its window ends it. A broken connection to the X
 // server (the server gone, xkill) and a fatal X error (the window destroyed by another client)
 // cannot be returned from (Xlib would end the process itself): the hook set with SetLastWords
@@ -13,13 +16,6 @@
 //
 // Installed from the first line of main, before any file is made or window opened.
 void InstallQuitSignals();
-
-// True once a quit signal came; TakeQuitRequest also clears it.
-bool QuitRequested();
-bool TakeQuitRequest();
-// True once a quit signal came, taken or not: what a write a reader holds up gives up on, also
-// while the game ends after the close request.
-bool QuitSignalled();
 
 // Runs on a fatal X error, on the main thread inside the Xlib call that found it: it must not
 // call Xlib. Replaces the one set before; an empty function removes it.

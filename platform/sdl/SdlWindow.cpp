@@ -299,6 +299,12 @@ bool TSdlWindow::WaitPlain(std::chrono::nanoseconds time)
     return false;
 }
 
+void TSdlWindow::SetTitle(const std::string& title)
+{
+    if (window_)
+        SDL_SetWindowTitle(window_.get(), title.c_str());
+}
+
 bool TSdlWindow::IsForeground() const
 {
     return window_ && SDL_GetKeyboardFocus() == window_.get();

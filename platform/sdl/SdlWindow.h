@@ -56,6 +56,8 @@ public:
     int Scale() const { return scale_; }
     // "software", or the GPU renderer's driver once the window exists.
     std::string RendererDescription() const;
+    // The window's title from now on (shown outside the picture, so no frame changes).
+    void SetTitle(const std::string& title);
 
     TPixelFormat DesktopFormat() const override { return desktop_; }
     void CreateWindow(const TWindowSettings& settings) override;

@@ -1,31 +1,26 @@
 #include "platform/sdl/SystemClock.h"
 
+#include "platform/TimerPrecision.h"
 #include "platform/WindowBackend.h"
 
-#include <sys/prctl.h>
-
 #include <algorithm>
-#include <ctime>
 
 namespace {
 constexpr std::int64_t NsPerMs = 1'000'000;
 
+// CLOCK_MONOTONIC on Linux, the performance counter on Windows.
 std::int64_t MonotonicNs()
 {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 } // namespace
 
 TSystemClock::TSystemClock() : origin_(MonotonicNs())
 {
-    // Sleeps of this thread end when asked, not up to 50 us later where the kernel finds it
-    // convenient: with that slack a wake-up near the end of a millisecond crossed into the next
-    // one and pushed the timer's schedule back. (Waking early and spinning through the rest was
-    // measured too: more CPU and no more ticks, with or without a busy process beside.)
-    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    AskForPreciseSleeps();
 }
 
 std::uint32_t TSystemClock::Milliseconds()

@@ -2,19 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace {
 
 // The table is written out so that every build flies the same; it must still be the cosine:
-// each entry within one unit in the last place of this library's std::cos.
+// each entry within one unit in the last place of this library's std::cos, or 2^-64 at the
+// quarter turns, where the value is a rounding residue and the C libraries part (mingw's
+// std::cos differs from glibc's by 2e-21 there).
 TEST(AngleTable, EveryEntryIsTheCosineToTheLastPlace)
 {
     for (int i = 0; i < 256; ++i) {
         const double want = std::cos(2.0 * std::numbers::pi * i / 256.0);
         const double got = CosTable()[i];
-        EXPECT_LE(std::fabs(got - want), std::fabs(std::nextafter(want, 2.0) - want))
+        EXPECT_LE(std::fabs(got - want),
+                  std::max(std::fabs(std::nextafter(want, 2.0) - want), 0x1p-64))
             << "entry " << i;
     }
 }

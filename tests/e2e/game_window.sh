@@ -17,10 +17,11 @@ own_display() {
   exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 $screen -noreset" "$@" --inside
 }
 # game_window: prints the id of the game's window once it appears (within 10 s); fails without.
+# A watched flight's title goes on with the timeline.
 game_window() {
   local w
   for _ in $(seq 100); do
-    w=$(xdotool search --name '^Volantis ALPHA !!!$' 2>/dev/null | head -1 || true)
+    w=$(xdotool search --name '^Volantis ALPHA !!!( - .*)?$' 2>/dev/null | head -1 || true)
     [ -n "$w" ] && { echo "$w"; return 0; }
     sleep 0.1
   done

@@ -24,10 +24,9 @@ struct TPlaybackRig {
         application = std::make_unique<TApplication>(platform);
         form = std::make_unique<TForm1>(*application);
         form->DXTimer->AfterTimer = [this] {
-            ++Ticks;
+            Ticks = playback.AfterTick(*form);
             Angles.push_back(form->Player->Angle);
             FireDelays.push_back(form->Player->FireDelay);
-            playback.AfterTick(*form, Ticks);
         };
         playback.Start(*form);
         form->Show();

@@ -4,10 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 #include <limits>
-#include <locale.h>
 #include <string>
 
 namespace {
@@ -134,32 +132,6 @@ TEST(NumberFormat, DecimalInteger)
     };
     for (const auto& [value, expected] : cases)
         EXPECT_EQ(FormatDecimal(value), expected);
-}
-
-TEST(NumberFormat, SeparatorFromLocaleLeavesTheProcessLocaleAlone)
-{
-    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
-    EXPECT_EQ(DecimalSeparatorFromLocale("C"), '.');
-    EXPECT_EQ(DecimalSeparatorFromLocale("no_SUCH.locale"), '.');
-    const char fromEnvironment = DecimalSeparatorFromLocale();
-    EXPECT_TRUE(fromEnvironment == '.' || fromEnvironment == ',') << fromEnvironment;
-    EXPECT_EQ(before, std::setlocale(LC_NUMERIC, nullptr));
-    EXPECT_EQ(std::localeconv()->decimal_point, std::string("."));
-}
-
-TEST(NumberFormat, SeparatorOfACommaLocale)
-{
-    // scripts/install-deps.sh generates de_DE.UTF-8; any of these will do.
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE"}) {
-        locale_t probe = newlocale(LC_NUMERIC_MASK, name, locale_t{});
-        if (probe == locale_t{})
-            continue;
-        freelocale(probe);
-        EXPECT_EQ(DecimalSeparatorFromLocale(name), ',') << name;
-        return;
-    }
-    FAIL() << "no locale with a decimal comma is installed (scripts/install-deps.sh test "
-              "generates de_DE.UTF-8)";
 }
 
 } // namespace

@@ -14,6 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <malloc.h>
+#ifdef _WIN32
+// The size the allocator gave a block: msvcrt's name for it.
+#define malloc_usable_size _msize
+#endif
 
 #include <algorithm>
 #include <atomic>

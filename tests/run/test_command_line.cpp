@@ -198,8 +198,8 @@ TEST(CommandLine, ClipTakesAFlightAndAFileAndAStretchOfIt)
         {{"--play", "g", "--clip", "f", "o"}, A::Error, "", "", {}, {}, "--clip goes alone"},
         {{"--clip", "f", "o", "--share", "g"}, A::Error, "", "", {}, {}, "--clip goes alone"},
         {{"--config", "c", "--clip", "f", "o"}, A::Error, "", "", {}, {}, "--clip goes alone"},
-        {{"--from", "5"}, A::Error, "", "", {}, {}, "--from and --to go with --clip"},
-        {{"--play", "g", "--to", "5"}, A::Error, "", "", {}, {}, "--from and --to go with --clip"},
+        {{"--from", "5"}, A::Error, "", "", {}, {}, "--from goes with --play or --clip"},
+        {{"--play", "g", "--to", "5"}, A::Error, "", "", {}, {}, "--to goes with --clip"},
         {{"--clip", "f", "o", "--help"}, A::Help, "", "", {}, {}, ""},
     };
     for (const ClipCase& c : cases) {

@@ -1386,10 +1386,10 @@ async function offline(browser) {
   const manifest = await page.evaluate(() =>
     fetch(document.querySelector('link[rel=manifest]').href).then((r) => r.json()));
   check(manifest.name === 'Volantis' && manifest.display === 'fullscreen' &&
-        manifest.orientation === 'landscape' &&
+        manifest.orientation === 'any' &&
         manifest.icons.some((i) => i.sizes === '512x512') &&
         manifest.icons.some((i) => i.sizes === '192x192'),
-        `the manifest names the game, full screen in landscape, with its icons ` +
+        `the manifest names the game, full screen in any orientation, with its icons ` +
         `(${manifest.icons.map((i) => i.sizes).join(' ')})`);
   const icon = await page.evaluate(() => fetch('icon-192.png').then((r) => r.blob())
     .then((b) => createImageBitmap(b)).then((b) => `${b.width}x${b.height}`));
@@ -1425,18 +1425,20 @@ async function offline(browser) {
         `the next visit runs the new build's files only (${loaded.join(', ')})`);
   // The browser looks for the new worker when it likes (at a visit, or when the page asks):
   // the page is visited again until the new build is kept, for at most 40 s.
+  // The worker's caches are named after its scope and build ('volantis SCOPE ID').
   const caches = async () => page.evaluate(() => caches.keys());
+  const keptOnly = (names, id) => names.length === 1 && names[0] === `volantis ${base}/offline/ ${id}`;
   const waitCaches = Date.now() + 40000;
   let visits = 1;
   for (let next = Date.now() + 5000; Date.now() < waitCaches &&
-       (await caches()).join() !== 'volantis-' + second; await sleep(100)) {
+       !keptOnly(await caches(), second); await sleep(100)) {
     if (Date.now() > next) {
       await page.reload();
       ++visits;
       next = Date.now() + 5000;
     }
   }
-  check((await caches()).join() === 'volantis-' + second &&
+  check(keptOnly(await caches(), second) &&
         await page.evaluate(() => window.volantisPage.offline) === 'ready',
         `the new build is kept and the old one dropped (${(await caches()).join(', ')}; ` +
         `${visits} visit(s))`);
@@ -1455,12 +1457,15 @@ function weight() {
   console.log('-- the page\'s weight');
   const zlib = require('zlib');
   const web = process.env.WEB;
-  const names = fs.readdirSync(web).sort();
+  // The folder's files as a browser gets them; their precompressed copies (NAME.gz, NAME.br) are
+  // the server's choice of encoding, not more to download.
+  const names = fs.readdirSync(web).filter((n) => !/\.(gz|br)$/.test(n)).sort();
   let total = 0;
   for (const name of names) {
     const data = fs.readFileSync(path.join(web, name));
     const packed = zlib.gzipSync(data, {level: 9}).length;
-    total += packed;
+    // The manifest's screenshots are an installer's to show: no visit downloads them.
+    if (!name.startsWith('screenshot-')) total += packed;
     console.log(`  ${name.padEnd(22)} ${String(data.length).padStart(9)} ${String(packed).padStart(8)} gzipped`);
   }
   check(names.length > 5 && total <= 800000, `the page weighs at most 0.8 MB gzipped (${total} bytes)`);

@@ -57,8 +57,12 @@ echo ';window.volantisRebuilt = true;' >>"$work/rebuilt/volantis.js"
 for icon in "$web"/icon-*.png; do
   size=${icon##*/icon-}
   size=${size%.png}
-  mkdir "$work/icons/${size}x$size"
-  cp "$icon" "$work/icons/${size}x$size/volantis.png"
+  case "$size" in
+    maskable-*) dir=$size ;;
+    *) dir=${size}x$size ;;
+  esac
+  mkdir "$work/icons/$dir"
+  cp "$icon" "$work/icons/$dir/volantis.png"
 done
 
 mkdir "$work/config"
@@ -86,3 +90,13 @@ echo "browser test: screenshots in $shots"
 NODE_PATH="$tools/node_modules" CHROMIUM="$chromium" PROFILE="$work/profile" SHOTS="$shots" \
   SERVER_LOG="$work/server.log" GOLDEN_LINK="$golden_link" PACK="$top/app/web/pack_folder.py" CHECK_PICTURE="$top/tests/e2e/check_picture.py" WORK="$work" WEB="$web" \
   node "$here/browser_test.cjs" "http://127.0.0.1:$port" "$top/tests/golden"
+
+# The timeline's checks, with a busy 10-minute flight's link for its jump times: the gun always
+# firing and a turn or speed key changing five times a second.
+awk 'BEGIN { srand(11); print "1-120000 32";
+             for (t = 1; t <= 120000; t += 40) print t "-" t + 39 " " (37 + int(rand() * 2) * 2) }' \
+  >"$work/ten-minutes.input"
+ten_link=$(XDG_CONFIG_HOME="$work/config" SDL_VIDEODRIVER=dummy "$desktop" --share "$work/ten-minutes.input")
+NODE_PATH="$tools/node_modules" CHROMIUM="$chromium" PROFILE="$work/profile" \
+  GOLDEN_LINK="$golden_link" TEN_MINUTE_LINK="$ten_link" \
+  node "$here/timeline_test.cjs" "http://127.0.0.1:$port" "$top/tests/golden"

@@ -2,15 +2,16 @@
 #include "tools/assets/AssetMaker.h"
 
 #include "assets/EmbeddedAssets.h"
+#include "core/Color.h"
 #include "core/Exception.h"
 #include "media/Dib.h"
 #include "media/Picture.h"
 #include "media/Wave.h"
-#include "core/Color.h"
 #include "tools/png/PngWriter.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +26,7 @@ namespace {
 constexpr const char* Usage = "usage: volantis-assets make DIR\n"
                               "       volantis-assets info FILE...\n"
                               "       volantis-assets png FILE OUT.png [SCALE [KEY]]\n"
+                              "       volantis-assets maskable FILE OUT.png SIZE KEY BACKGROUND\n"
                               "       volantis-assets sheet OUT.png [SCALE]\n";
 
 std::vector<std::uint8_t> ReadFile(const std::string& path)
@@ -84,7 +86,8 @@ struct TSheet {
     {
     }
 
-    void Paste(const TDIB& dib, int left, int top, int scale)
+    // With a key colour, the pixels of that colour leave the sheet as it was.
+    void Paste(const TDIB& dib, int left, int top, int scale, std::optional<TColor> key = {})
     {
         std::vector<std::uint32_t> px(static_cast<std::size_t>(dib.Width()) * dib.Height());
         dib.ReadRGB(0, 0, dib.Width(), dib.Height(), px.data());
@@ -92,6 +95,9 @@ struct TSheet {
             for (int x = 0; x < dib.Width() * scale; ++x) {
                 const std::uint32_t v =
                     px[static_cast<std::size_t>(y / scale) * dib.Width() + x / scale];
+                if (key && (v >> 16 & 0xFF) == RedOf(*key) && (v >> 8 & 0xFF) == GreenOf(*key) &&
+                    (v & 0xFF) == BlueOf(*key))
+                    continue;
                 std::uint8_t* p = &Rgb[(static_cast<std::size_t>(top + y) * Width + left + x) * 3];
                 p[0] = static_cast<std::uint8_t>(v >> 16);
                 p[1] = static_cast<std::uint8_t>(v >> 8);
@@ -129,6 +135,14 @@ int Scale(int argc, char** argv, int at)
     if (scale < 1 || scale > 64)
         throw Exception("scale must be 1 to 64");
     return scale;
+}
+
+int IconSize(const char* text)
+{
+    const int size = std::atoi(text);
+    if (size < 16 || size > 4096)
+        throw Exception(std::string("icon size must be 16 to 4096, not ") + text);
+    return size;
 }
 
 int Make(const std::string& dir)
@@ -179,6 +193,30 @@ int Png(const std::string& file, const std::string& out, int scale, std::optiona
     return 0;
 }
 
+// An icon a launcher may cut to any shape: the picture on a square of the background colour, at
+// the largest whole scale that keeps it inside the middle circle (four fifths of the side) that
+// every shape leaves whole.
+int Maskable(const std::string& file, const std::string& out, int size, TColor key,
+             TColor background)
+{
+    const TDIB dib = DecodePicture(ReadFile(file));
+    const double diagonal = std::hypot(dib.Width(), dib.Height());
+    const int scale = static_cast<int>(0.8 * size / diagonal);
+    if (scale < 1)
+        throw Exception("a maskable icon of " + std::to_string(size) +
+                        " pixels is too small for the picture");
+    TSheet sheet(size, size, 0);
+    for (std::size_t i = 0; i < sheet.Rgb.size(); i += 3) {
+        sheet.Rgb[i] = RedOf(background);
+        sheet.Rgb[i + 1] = GreenOf(background);
+        sheet.Rgb[i + 2] = BlueOf(background);
+    }
+    sheet.Paste(dib, (size - dib.Width() * scale) / 2, (size - dib.Height() * scale) / 2, scale,
+                key);
+    SavePng(out, sheet.Width, sheet.Height, sheet.Rgb);
+    return 0;
+}
+
 int Sheet(const std::string& out, int scale)
 {
     constexpr const char* names[] = {"himmel.picture",
@@ -217,6 +255,9 @@ int main(int argc, char** argv)
         if (command == "png" && argc >= 4 && argc <= 6)
             return Png(argv[2], argv[3], Scale(argc, argv, 4),
                        argc == 6 ? std::optional(KeyColour(argv[5])) : std::nullopt);
+        if (command == "maskable" && argc == 7)
+            return Maskable(argv[2], argv[3], IconSize(argv[4]), KeyColour(argv[5]),
+                            KeyColour(argv[6]));
         if (command == "sheet" && (argc == 3 || argc == 4))
             return Sheet(argv[2], Scale(argc, argv, 3));
     } catch (const Exception& e) {

@@ -6,6 +6,7 @@
 #include "core/FrameHash.h"
 #include "flights/InputScript.h"
 #include "flights/Trace.h"
+#include "flights/UnseenTicks.h"
 #include "game/Form1.h"
 #include "platform/Application.h"
 #include "platform/headless/HeadlessPlatform.h"
@@ -38,16 +39,19 @@ struct Options {
     int Depth = 32;
     int AudioRate = TSoundBackend::LoopbackRate;
     std::optional<TClipRequest> Clip;
+    // --from: the ticks up to it run unseen, the run starts at that moment (with --clip: its
+    // first frame); --to goes with --clip alone.
     std::optional<std::int64_t> From, To;
 };
 
 [[noreturn]] void Usage(const std::string& problem)
 {
-    std::cerr << "volantis-replay: " << problem << "\n"
-              << "usage: volantis-replay --ticks N [--input FILE|LINK|-] [--trace FILE]"
-                 " [--frame T=FILE.png]... [--depth 16|24|32] [--audio FILE.wav]\n"
-                 "       [--audio-rate 44100|48000] [--hashes FILE] [--memory-at T[,T...]]\n"
-                 "       volantis-replay --clip FILE|LINK OUT [--from TICK] [--to TICK]\n";
+    std::cerr
+        << "volantis-replay: " << problem << "\n"
+        << "usage: volantis-replay --ticks N [--input FILE|LINK|-] [--from TICK] [--trace FILE]"
+           " [--frame T=FILE.png]... [--depth 16|24|32] [--audio FILE.wav]\n"
+           "       [--audio-rate 44100|48000] [--hashes FILE] [--memory-at T[,T...]]\n"
+           "       volantis-replay --clip FILE|LINK OUT [--from TICK] [--to TICK]\n";
     std::exit(2);
 }
 
@@ -122,8 +126,8 @@ Options ParseOptions(int argc, char** argv)
         o.Clip->To = o.To;
         return o;
     }
-    if (o.From || o.To)
-        Usage("--from and --to go with --clip");
+    if (o.To)
+        Usage("--to goes with --clip");
     if (!haveTicks)
         Usage("--ticks is required");
     return o;
@@ -187,9 +191,11 @@ TRunFiles OpenRunFiles(const Options& options)
 }
 
 // What the script holds during a tick, in place before that tick reads it.
-void HoldInputOf(const TInputScript& script, THeadlessInput& input, std::int64_t tick)
+// run is where the tick before was found: the next is found there or in the run after.
+void HoldInputOf(const TInputScript& script, std::size_t& run, THeadlessInput& input,
+                 std::int64_t tick)
 {
-    const TInputScript::TTickInput held = script.At(tick);
+    const TInputScript::TTickInput held = script.At(tick, run);
     input.SetKeys(held.Keys);
     input.SetStick(held.StickX, held.StickY);
     input.SetButtons(held.Buttons);
@@ -337,6 +343,10 @@ int main(int argc, char** argv)
         return MakeClipFile(*options.Clip, "volantis-replay", std::cerr,
                             isatty(STDERR_FILENO) == 1);
     TRunFiles files = OpenRunFiles(options);
+    const std::int64_t from = options.From.value_or(0);
+    if (from > files.Script.LastTick())
+        Usage("--from " + std::to_string(from) + " is past the flight's last tick, " +
+              std::to_string(files.Script.LastTick()));
 
     // Every idle call moves the clock one timer interval, so every idle call ticks. With --audio
     // the mix is rendered to memory, 5 ms per tick; without it no sound device opens.
@@ -348,14 +358,27 @@ int main(int argc, char** argv)
     TTickRecorder recorder(options, files, headless);
 
     std::int64_t tick = 0;
+    std::size_t run = 0;
     const auto started = std::chrono::steady_clock::now();
     const int code = RunVolantis(application, [&](TForm1& form) {
-        if (options.Ticks == 0)
+        if (options.Ticks <= from)
             PressEscape(headless.Window);
-        HoldInputOf(files.Script, headless.Input, 1);
+        HoldInputOf(files.Script, run, headless.Input, 1);
+        // --from: before the first tick is seen, the ticks up to that moment run unseen.
+        form.DXTimer->OnTimer = [&, inner = std::move(form.DXTimer->OnTimer)](
+                                    TComponent* sender, std::int32_t lagCount) {
+            if (tick == 0 && from > 0 && form.Player) {
+                RunUnseenTicks(form, 1, from, [&](std::int64_t t) {
+                    HoldInputOf(files.Script, run, headless.Input, t);
+                });
+                tick = from;
+                HoldInputOf(files.Script, run, headless.Input, tick + 1);
+            }
+            inner(sender, lagCount);
+        };
         form.DXTimer->AfterTimer = [&] {
             ++tick;
-            HoldInputOf(files.Script, headless.Input, tick + 1);
+            HoldInputOf(files.Script, run, headless.Input, tick + 1);
             recorder.Record(form, tick);
             if (tick == options.Ticks)
                 PressEscape(headless.Window);

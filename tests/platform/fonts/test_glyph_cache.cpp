@@ -1,4 +1,5 @@
 // Finding faces by family name and rasterising them: the font backend behind every canvas.
+#include "platform/ProgramFolder.h"
 #include "platform/fonts/FontLocator.h"
 #include "platform/fonts/FontStrike.h"
 #include "platform/fonts/GlyphCache.h"
@@ -6,10 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 namespace {
 
-const char* const WineSansSerif = "/usr/share/wine/fonts/ms_sans_serif.ttf";
+#ifdef _WIN32
+// Windows has no fontconfig: the face ships beside the exe (the build copies it there).
+const std::string WineSansSerif = ProgramFolder() + "/ms_sans_serif.ttf";
+#else
+const std::string WineSansSerif = "/usr/share/wine/fonts/ms_sans_serif.ttf";
+#endif
 
 TEST(FontLocator, FindsTheWineSansSerifFace)
 {

@@ -17,6 +17,16 @@
 #include <vector>
 
 namespace {
+
+// An environment variable set (or, empty, removed) for the rest of the process.
+int SetVariable(const char* name, const std::string& value)
+{
+#ifdef _WIN32
+    return _putenv_s(name, value.c_str());
+#else
+    return value.empty() ? unsetenv(name) : setenv(name, value.c_str(), 1);
+#endif
+}
 TSdlKeyBindings GameKeys()
 {
     return TSdlKeyBindings(DefaultPlayerSettings(KeyFromName).Keys);
@@ -200,10 +210,12 @@ TEST(SdlController, FlightStickRawWithoutAMappingAndMappedWithOne)
     SDL_JoystickGetGUIDString(stick.Guid(), guid, sizeof guid);
     const std::string mappings =
         "# flight sticks\n"
-        "0300000000000000000000000000ffff,Another Stick,a:b0,leftx:a0,platform:Windows,\n" +
-        std::string(guid) +
+        "0300000000000000000000000000ffff,Another Stick,a:b0,leftx:a0,platform:" +
+        std::string(std::string_view(SDL_GetPlatform()) == "Windows" ? "Linux" : "Windows") +
+        ",\n" + std::string(guid) +
         ",Test Flight Stick,a:b2,leftx:a1,lefty:a0,righttrigger:a2,leftshoulder:b3,"
-        "dpleft:h0.8,dpright:h0.2,platform:Linux,\n";
+        "dpleft:h0.8,dpright:h0.2,platform:" +
+        std::string(SDL_GetPlatform()) + ",\n";
     std::string error;
     EXPECT_EQ(input.AddControllerMappings(
                   {reinterpret_cast<const std::uint8_t*>(mappings.data()), mappings.size()}, error),
@@ -252,9 +264,11 @@ TEST(SdlController, ABigMappingsFileGivesSdlOnlyTheMappingOfTheDevice)
     for (int d = 0; d < 20000; ++d) {
         char other[33];
         std::snprintf(other, sizeof other, "05000000%08x0000abcd00000000", d);
-        mappings += std::string(other) + ",Pad " + std::to_string(d) + ",a:b0,platform:Linux,\n";
+        mappings += std::string(other) + ",Pad " + std::to_string(d) +
+                    ",a:b0,platform:" + SDL_GetPlatform() + ",\n";
     }
-    mappings += std::string(guid) + ",Test Flight Stick,a:b2,leftx:a1,platform:Linux,\n";
+    mappings += std::string(guid) +
+                ",Test Flight Stick,a:b2,leftx:a1,platform:" + SDL_GetPlatform() + ",\n";
     TSdlInput input(GameKeys());
     const int before = SDL_GameControllerNumMappings();
     std::string error;
@@ -336,8 +350,8 @@ TEST(SdlController, MappingFromTheEnvironment)
         ASSERT_FALSE(SDL_IsGameController(0));
     }
     // SDL reads the variable when its controller subsystem starts.
-    ASSERT_EQ(setenv("SDL_GAMECONTROLLERCONFIG",
-                     (std::string(guid) + ",Stick From The Environment,a:b1,leftx:a2,").c_str(), 1),
+    ASSERT_EQ(SetVariable("SDL_GAMECONTROLLERCONFIG",
+                          std::string(guid) + ",Stick From The Environment,a:b1,leftx:a2,"),
               0);
     {
         TControllerSubsystem sdl;
@@ -355,7 +369,7 @@ TEST(SdlController, MappingFromTheEnvironment)
         EXPECT_EQ(r.Reading.X, -20000);
         EXPECT_EQ(r.Reading.Buttons, 1u);
     }
-    unsetenv("SDL_GAMECONTROLLERCONFIG");
+    SetVariable("SDL_GAMECONTROLLERCONFIG", "");
 }
 
 namespace {

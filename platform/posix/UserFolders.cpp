@@ -1,6 +1,4 @@
-#include "app/files/UserFolders.h"
-
-#include <string_view>
+#include "platform/UserFolders.h"
 
 namespace {
 // An XDG base folder, or the home's fallback below it.
@@ -27,4 +25,14 @@ std::string ConfigFolder(const TEnvironment& env)
 std::string StateFolder(const TEnvironment& env)
 {
     return BaseFolder(env, "XDG_STATE_HOME", ".local/state");
+}
+
+std::string_view GameFolderName()
+{
+    return "volantis";
+}
+
+std::string KnownPicturesFolder()
+{
+    return {};
 }
