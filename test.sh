@@ -87,6 +87,7 @@ timeout 900 tests/web/browser_test.sh build-web
 # The offline copy kept whole and per deployment, and Lighthouse on a phone (one run).
 timeout 300 tests/web/offline_test.sh build-web
 timeout 300 tests/web/lighthouse_test.sh build-web
+timeout 600 tests/web/clip_test.sh build-web
 
 begin "sanitizer build"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVOLANTIS_WERROR=ON \

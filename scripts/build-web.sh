@@ -194,6 +194,19 @@ emcmake cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOLANT
   -DVOLANTIS_TESTS=OFF -DVOLANTIS_BENCH=OFF -DVOLANTIS_WEB_LIBS="$prefix" \
   -DCMAKE_C_COMPILER_LAUNCHER="$launcher" -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher" >/dev/null
 cmake --build "$build" -j"$jobs"
+# The muxers of the page's Clip button, from the committed lock file into a cache folder keyed
+# by it; their ES modules go beside the program for pack_folder.py.
+lock_id=$(cat "$top/app/web/muxers/package.json" "$top/app/web/muxers/package-lock.json" | sha256sum | cut -c1-16)
+muxers="$cache/muxers-$lock_id"
+if [ ! -e "$muxers/.installed" ]; then
+  rm -rf "$muxers" && mkdir -p "$muxers"
+  cp "$top/app/web/muxers/package.json" "$top/app/web/muxers/package-lock.json" "$muxers/"
+  (cd "$muxers" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+  touch "$muxers/.installed"
+fi
+for m in webm-muxer mp4-muxer; do
+  cp "$muxers/node_modules/$m/build/$m.mjs" "$build/$m.js"
+done
 
 # The web app's icons are the package's, drawn from the aircraft by the desktop's own asset
 # tool: a native build of that tool alone.

@@ -2,7 +2,7 @@
 'use strict';
 import {ask, page, params} from './page.js?build=@BUILD@';
 
-function download(blob, name) {
+export function download(blob, name) {
   const link = document.createElement('a');
   link.href = URL.createObjectURL(blob);
   link.download = name;

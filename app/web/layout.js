@@ -120,7 +120,12 @@ export function fit() {
 
   if (portrait) {
     slots = [{x: 0, y: Math.ceil(picture.y + picture.h), w: W, h: H}];
-  } else if (!controls) {
+  } else if (controls) {
+    // Between the touch controls' bands and the picture, for what the bands do not hold.
+    const band = area.x, right = Math.ceil(picture.x + picture.w);
+    slots.push({x: band, y: 0, w: Math.floor(picture.x) - band, h: H},
+               {x: right, y: 0, w: W - band - right, h: H});
+  } else {
     const right = picture.x + picture.w, below = picture.y + picture.h;
     slots = [{x: 0, y: 0, w: Math.floor(picture.x), h: H},
              {x: Math.ceil(right), y: 0, w: W - Math.ceil(right), h: H},

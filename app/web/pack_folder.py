@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the page's folder from a browser build (scripts/build-web.sh calls it):
     pack_folder.py BUILD-DIR ICON-DIR OUT-DIR [ZIP]
-BUILD-DIR holds volantis.js, .wasm and .data; ICON-DIR the package's icons (NxN/volantis.png,
+BUILD-DIR holds volantis.js, .wasm and .data and the Clip button's muxers; ICON-DIR the package's icons (NxN/volantis.png,
 and maskable-512/volantis.png). The folder gets index.html, the page's scripts, the program, the
 icons, the web app manifest and the service worker; the build's hash (over every file but the
 worker) goes into the page, which asks for the other files with it, and into the worker, which
@@ -30,6 +30,11 @@ WORKER = 'sw.js'
 MODULES = sorted(os.path.basename(p) for p in glob.glob(os.path.join(HERE, '*.js'))
                  if os.path.basename(p) != WORKER)
 SCREENSHOTS = sorted(os.path.basename(p) for p in glob.glob(os.path.join(HERE, 'screenshot-*.png')))
+# npm's muxers, which scripts/build-web.sh installs from app/web/muxers' lock file into BUILD-DIR.
+MUXERS = ['webm-muxer.js', 'mp4-muxer.js']
+# What only the Clip button loads: left out of the worker's first download, so a first visit
+# weighs what it did without them.
+LAZY = ['clip.js'] + MUXERS
 
 
 def read(path):
@@ -77,6 +82,7 @@ def main(args):
         files[name] = read(os.path.join(HERE, name))
     # The page and its scripts carry the build's id (@BUILD@): hashed as written here, before
     # the id is put in. The manifest's screenshots and icons are its own lines.
+    files.update((name, read(os.path.join(build, name))) for name in MUXERS)
     templates = {name: read(os.path.join(HERE, name)) for name in ['index.html'] + MODULES}
     files['manifest.webmanifest'] = manifest()
 
@@ -97,7 +103,7 @@ def main(args):
         return name if name.endswith('.png') else '%s?build=%s' % (name, build_id)
     # The screenshots are for an installer only: not kept offline.
     kept = [{'url': address(name), 'sha256': hashlib.sha256(files[name]).hexdigest()}
-            for name in sorted(files) if name not in SCREENSHOTS]
+            for name in sorted(files) if name not in SCREENSHOTS and name not in LAZY]
     worker = read(os.path.join(HERE, WORKER))
     files[WORKER] = worker.replace(b'@BUILD@', build_id.encode()).replace(
         b'@FILES@', (',\n  '.join(json.dumps(k) for k in kept)).encode())

@@ -1,7 +1,7 @@
 // The toolbar: the desktop's pause, screenshot and recording, a flight to watch and its link.
 'use strict';
 import {chooseFlight, saveFlight} from './files.js?build=@BUILD@';
-import {canvas, command, page} from './page.js?build=@BUILD@';
+import {canvas, command, ofThisBuild, page} from './page.js?build=@BUILD@';
 
 const pauseButton = document.getElementById('pause');
 
@@ -41,4 +41,9 @@ export function offerToolbar() {
     canvas.focus();
   });
   document.getElementById('open').addEventListener('click', chooseFlight);
+  // The clip's code (and its muxer) is loaded at the first click only.
+  const clip = document.getElementById('clip');
+  clip.addEventListener('click', function (e) {
+    import(ofThisBuild('./clip.js')).then(function (m) { m.clickClip(clip, e); });
+  });
 }

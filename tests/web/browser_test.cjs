@@ -101,8 +101,10 @@ async function loading(browser) {
   check(seen.description.length >= 50, `the page has a meta description ("${seen.description}")`);
   // Every module is asked for at once (they import one another: a chain of round trips else),
   // with its build; the program only after the first paint (the start screen comes first).
+  // (The Clip button's code and muxers are loaded at its first click only.)
+  const lazy = ['sw.js', 'volantis.js', 'clip.js', 'webm-muxer.js', 'mp4-muxer.js'];
   const modules = fs.readdirSync(process.env.WEB).filter((f) => f.endsWith('.js') &&
-                                                               f !== 'sw.js' && f !== 'volantis.js').sort();
+                                                               !lazy.includes(f)).sort();
   const order = await page.evaluate(() => ({
     preloaded: Array.from(document.querySelectorAll('link[rel=modulepreload]')).map((l) => l.getAttribute('href')),
     paint: (performance.getEntriesByName('first-contentful-paint')[0] || {}).startTime,
@@ -291,7 +293,7 @@ async function checkLayout(page, what, shot) {
   await sleep(200);
   const l = await layout(page);
   const names = l.controls.map((c) => c.name).join(' ');
-  check(l.controls.length === 11 && l.controls.every((c) => c.shown && c.w >= 48 && c.h >= 48),
+  check(l.controls.length === 12 && l.controls.every((c) => c.shown && c.w >= 48 && c.h >= 48),
         `${what}: the controls show, each at least 48 px (${l.controls.map((c) =>
           `${c.name} ${Math.round(c.w)}x${Math.round(c.h)}`).join(', ')})`);
   check(l.controls.every((c) => !c.overPicture && !c.over && c.x >= 0 && c.y >= 0 &&

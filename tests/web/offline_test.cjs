@@ -71,7 +71,7 @@ async function opened(page, address) {
   const ready = await until(60, () => page.evaluate(() =>
     window.volantisPage && ['ready', 'failed'].includes(volantisPage.state) && volantisPage.state));
   return page.evaluate((ready) => ({
-    ready: ready === 'ready', build: volantisPage.build, rebuilt: window.volantisRebuilt || null,
+    ready: ready === 'ready', build: volantisPage.build, state: window.volantisPage && volantisPage.state, text: document.body.innerText.slice(0, 300), rebuilt: window.volantisRebuilt || null,
     loaded: performance.getEntriesByType('resource').map((e) => e.name)
       .filter((n) => /volantis\.(js|wasm|data)\?/.test(n)).map((n) => n.replace(/^.*build=/, '')),
   }), ready);
@@ -189,7 +189,7 @@ async function twoCopies(browser) {
   for (const [dir, id, rebuilt] of [['volantis', stable, null], ['volantis-beta', beta, 'second']]) {
     const got = await opened(pages[dir], `${base()}/${dir}/index.html`);
     check(ofBuild(got, id) && got.rebuilt === rebuilt, `offline /${dir}/ opens its own build ` +
-          `(${got.build}, ${got.rebuilt})`);
+          `(${got.build}, ${got.rebuilt}, ${got.ready}, ${got.loaded.join(" ")}${got.error ? ", " + got.error : ""}, ${got.state}, ${got.text})`);
   }
   await startServer();
   // A new build of one copy replaces its own cache only.

@@ -1,0 +1,250 @@
+// A flight made a video clip in the page, as the desktop's `volantis --clip` makes it: the
+// program replays the flight offscreen a picture at a time (app/web/PageClip.cpp), the browser's
+// WebCodecs encode the pictures and npm's muxer (loaded only now) writes the file. The work runs
+// in short slices between the page's own frames, so the game goes on meanwhile.
+// Loaded only when a clip is made; the toolbar tells beforehand where WebCodecs is missing.
+'use strict';
+import {download, tell} from './files.js?build=@BUILD@';
+import {answer, ask, ofThisBuild, page, program} from './page.js?build=@BUILD@';
+
+const Width = 1280, Height = 960, FramesPerSecond = 50, FrameMicroseconds = 20000;
+// As the desktop's: a key frame every 5 s, the file under 9.5 MB (made again lower if over).
+const KeyFrameEvery = 5 * FramesPerSecond;
+const MaxClipBytes = 9500000, Attempts = 3;
+// The first picture's quantizer (VP9's 0 to 63, H.264's 0 to 51).
+const FirstQuantizer = 4;
+// The sound: 48 kHz stereo, four ticks of 240 frames a picture, Opus at 64 kbit/s.
+const SoundRate = 48000, SoundFramesPerPicture = 960, SoundBitsPerSecond = 64000;
+// How long one slice of the work may hold the page, in milliseconds.
+const SliceMs = 12;
+
+export const formats = {
+  webm: {codec: 'vp09.00.10.08', muxer: 'webm-muxer.js', track: 'V_VP9', type: 'video/webm',
+         extension: 'webm'},
+  mp4: {codec: 'avc1.640028', muxer: 'mp4-muxer.js', track: 'avc', type: 'video/mp4',
+        extension: 'mp4'},
+};
+
+// Why the page cannot make a clip here, or '' where it can.
+export function missing() {
+  if (typeof VideoEncoder === 'undefined' || typeof VideoFrame === 'undefined' ||
+      typeof AudioEncoder === 'undefined' || typeof AudioData === 'undefined')
+    return 'this browser has no WebCodecs encoders, which a clip needs';
+  return '';
+}
+
+function encoderConfig(format, bitrate) {
+  const config = {codec: formats[format].codec, width: Width, height: Height, bitrate: bitrate,
+                  bitrateMode: 'variable', framerate: FramesPerSecond};
+  if (format === 'mp4') config.avc = {format: 'avc'};
+  return config;
+}
+
+// Whether the browser encodes the format at the clip's size.
+export async function supported(format) {
+  if (missing()) return false;
+  try {
+    const answer = await VideoEncoder.isConfigSupported(encoderConfig(format, 1000000));
+    return answer.supported === true;
+  } catch (e) {
+    return false;
+  }
+}
+
+// A task after the page's waiting work (its frame, input), sooner than setTimeout's clamp.
+const channel = new MessageChannel();
+const waiting = [];
+channel.port1.onmessage = function () { waiting.shift()(); };
+function yieldToPage() {
+  return new Promise(function (resolve) { waiting.push(resolve); channel.port2.postMessage(0); });
+}
+
+function cancelled() { return new DOMException('the clip was stopped', 'AbortError'); }
+
+async function encodeOnce(flight, format, muxerModule, plan, bitrate, onProgress, signal) {
+  const {Muxer, ArrayBufferTarget} = muxerModule;
+  const target = new ArrayBufferTarget();
+  const muxer = new Muxer(format === 'mp4' ?
+    {target: target, video: {codec: 'avc', width: Width, height: Height, frameRate: FramesPerSecond},
+     audio: {codec: 'opus', sampleRate: SoundRate, numberOfChannels: 2},
+     fastStart: 'in-memory', firstTimestampBehavior: 'offset'} :
+    {target: target, video: {codec: 'V_VP9', width: Width, height: Height,
+                             frameRate: FramesPerSecond},
+     audio: {codec: 'A_OPUS', sampleRate: SoundRate, numberOfChannels: 2},
+     firstTimestampBehavior: 'offset'});
+  let failure = null;
+  const encoder = new VideoEncoder({
+    output: function (chunk, meta) { muxer.addVideoChunk(chunk, meta); },
+    error: function (e) { failure = e; },
+  });
+  // The first picture nearly lossless, as the desktop's (a still of the clip is often its
+  // first): at a fixed small quantizer, then the encoder set anew to the aimed rate, which makes
+  // the second picture a key frame too.
+  const firstConfig = Object.assign(encoderConfig(format, bitrate), {bitrateMode: 'quantizer'});
+  const firstAlone = (await VideoEncoder.isConfigSupported(firstConfig)).supported === true;
+  encoder.configure(firstAlone ? firstConfig : encoderConfig(format, bitrate));
+  const soundEncoder = new AudioEncoder({
+    output: function (chunk, meta) { muxer.addAudioChunk(chunk, meta); },
+    error: function (e) { failure = e; },
+  });
+  soundEncoder.configure({codec: 'opus', sampleRate: SoundRate, numberOfChannels: 2,
+                          bitrate: SoundBitsPerSecond});
+  // The sound as long as the pictures: the stretch's own, then silence to the last one's end.
+  let soundFrames = 0;
+  const soundTotal = plan.frames * SoundFramesPerPicture;
+  const addSound = function (samples) {
+    const frames = Math.min(samples.length / 2, soundTotal - soundFrames);
+    if (frames <= 0) return;
+    const data = new AudioData({format: 's16', sampleRate: SoundRate, numberOfChannels: 2,
+                                numberOfFrames: frames, timestamp: soundFrames * 1e6 / SoundRate,
+                                data: samples.slice(0, frames * 2)});
+    soundEncoder.encode(data);
+    data.close();
+    soundFrames += frames;
+  };
+  const heapSound = function (address, samples) {
+    addSound(new Int16Array(program().HEAPU8.buffer, Number(address), Number(samples)));
+  };
+  const started = answer(ask('clip-start', flight));
+  if (!started.ok) {
+    encoder.close();
+    soundEncoder.close();
+    throw new Error(started.text);
+  }
+  try {
+    let sliceStart = performance.now();
+    for (;;) {
+      if (signal.aborted) throw cancelled();
+      if (failure) throw failure;
+      const step = ask('clip-step', '').split('\n');
+      if (step[0] === 'done') {
+        heapSound(step[1], step[2]);
+        break;
+      }
+      if (step[0] === 'failed') throw new Error(step[1] || 'the clip failed');
+      if (step[0] === 'picture') {
+        const index = Number(step[1]), address = Number(step[2]), bytes = Number(step[3]);
+        const frame = new VideoFrame(program().HEAPU8.subarray(address, address + bytes), {
+          format: 'I420', codedWidth: Width, codedHeight: Height,
+          timestamp: index * FrameMicroseconds, duration: FrameMicroseconds,
+          colorSpace: {primaries: 'smpte170m', transfer: 'smpte170m', matrix: 'smpte170m',
+                       fullRange: false}});
+        if (index === 0 && firstAlone) {
+          encoder.encode(frame, {keyFrame: true, vp9: {quantizer: FirstQuantizer},
+                                 avc: {quantizer: FirstQuantizer}});
+          frame.close();
+          await encoder.flush();
+          encoder.configure(encoderConfig(format, bitrate));
+        } else {
+          encoder.encode(frame, {keyFrame: index % KeyFrameEvery === 0});
+          frame.close();
+        }
+        heapSound(step[4], step[5]);
+        onProgress(index + 1, plan.frames);
+      }
+      // The encoder works on its own threads: let it catch up rather than queue every picture.
+      while (encoder.encodeQueueSize > 4 && !failure && !signal.aborted)
+        await new Promise(function (resolve) { setTimeout(resolve, 2); });
+      if (performance.now() - sliceStart > SliceMs) {
+        await yieldToPage();
+        sliceStart = performance.now();
+      }
+    }
+    addSound(new Int16Array(2 * (soundTotal - soundFrames)));
+    await Promise.all([encoder.flush(), soundEncoder.flush()]);
+    if (failure) throw failure;
+    muxer.finalize();
+    return target.buffer;
+  } finally {
+    ask('clip-stop', '');
+    if (encoder.state !== 'closed') encoder.close();
+    if (soundEncoder.state !== 'closed') soundEncoder.close();
+  }
+}
+
+// The clip of the flight the program is asked for with `flight` (clip-start's text), in the
+// format (webm or mp4): {blob, name, frames, bytes, bitrate, milliseconds}. onProgress(done,
+// total) after each picture; an aborted signal stops the work (an AbortError, nothing made).
+export async function makeClip(flight, format, onProgress, signal) {
+  const why = missing();
+  if (why) throw new Error(why);
+  const begun = performance.now();
+  const planned = answer(ask('clip-start', flight));
+  ask('clip-stop', '');
+  if (!planned.ok) throw new Error(planned.text);
+  const [frames, bitrate] = planned.text.split('\n').map(Number);
+  const plan = {frames: frames};
+  const muxerModule = await import(ofThisBuild('./' + formats[format].muxer));
+  let rate = bitrate;
+  for (let attempt = 1; ; ++attempt) {
+    const bytes = await encodeOnce(flight, format, muxerModule, plan, rate, onProgress, signal);
+    if (bytes.byteLength <= MaxClipBytes) {
+      const name = 'volantis-clip.' + formats[format].extension;
+      return {blob: new Blob([bytes], {type: formats[format].type}), name: name, frames: frames,
+              bytes: bytes.byteLength, bitrate: rate, milliseconds: performance.now() - begun};
+    }
+    if (attempt === Attempts)
+      throw new Error('the clip came out larger than it may be, ' + bytes.byteLength + ' bytes');
+    // The rate control overshot: aim lower by as much, with a margin.
+    rate = Math.floor(rate * 0.92 * MaxClipBytes / bytes.byteLength);
+  }
+}
+
+// What the flight to clip is, for clip-start: the flight so far (what the page flew and what
+// it showed), and the flight it was showing, if any, of which the program takes the longer.
+function flightToClip() {
+  const m = program();
+  if (!m.FS.analyzePath('/clip').exists) m.FS.mkdir('/clip');
+  m.FS.writeFile('/clip/flown.input', page.recording());
+  const lines = ['/clip/flown.input', 'script', '', ''];
+  if (m.FS.analyzePath('/input/watched.input').exists) lines.push('/input/watched.input', 'script');
+  // (A link refused at the start was not shown: the page flew without it.)
+  else if (page.linkPlayed) lines.push('/link/flight.link', 'link');
+  return lines.join('\n');
+}
+
+// The Clip button: a click makes the clip (Shift+click as MP4, where H.264 encodes), showing
+// how far it is; a click meanwhile stops it. The clip is handed to the share sheet where the
+// browser shares files, downloaded elsewhere. page.clip tells the tests how it went.
+let running = null;
+export async function clickClip(button, event) {
+  if (running) {
+    running.abort();
+    return;
+  }
+  const why = missing();
+  if (why) {
+    page.clip = {state: 'missing', text: why};
+    tell('No clip: ' + why + '.');
+    return;
+  }
+  const format = event.shiftKey && await supported('mp4') ? 'mp4' : 'webm';
+  const label = button.textContent;
+  running = new AbortController();
+  page.clip = {state: 'making', format: format, done: 0, total: 0};
+  try {
+    const made = await makeClip(flightToClip(), format, function (done, total) {
+      page.clip.done = done;
+      page.clip.total = total;
+      button.textContent = Math.floor(100 * done / total) + ' %';
+    }, running.signal);
+    page.clip = {state: 'made', format: format, frames: made.frames, bytes: made.bytes,
+                 bitrate: made.bitrate, milliseconds: made.milliseconds};
+    page.clipBlob = made.blob;
+    const file = new File([made.blob], made.name, {type: made.blob.type});
+    if (navigator.canShare && navigator.canShare({files: [file]})) {
+      navigator.share({files: [file], title: 'Volantis'}).catch(function () {});
+    } else {
+      download(made.blob, made.name);
+    }
+    tell('The clip is made: ' + (made.bytes / 1e6).toFixed(1) + ' MB, ' +
+         (made.frames / FramesPerSecond).toFixed(1) + ' s.');
+  } catch (e) {
+    const stopped = e && e.name === 'AbortError';
+    page.clip = {state: stopped ? 'stopped' : 'failed', text: e.message};
+    tell(stopped ? 'The clip was stopped.' : 'No clip: ' + e.message + '.');
+  } finally {
+    running = null;
+    button.textContent = label;
+  }
+}

@@ -1,0 +1,276 @@
+'use strict';
+// Driven by tests/web/clip_test.sh: the page's Clip button on the golden flight.
+const childProcess = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+
+const [base] = process.argv.slice(2);
+const flight = fs.readFileSync(process.env.FLIGHT, 'utf8');
+// The golden flight's ticks (its last range's end) and so its clip's pictures: every fourth tick.
+const ticks = Math.max(...flight.split('\n').map((l) => Number((/^\d+-(\d+)/.exec(l) || [])[1] || 0)));
+const frames = Math.floor((ticks - 1) / 4) + 1;
+const failures = [];
+function check(ok, what) {
+  console.log((ok ? 'ok    ' : 'FAIL  ') + what);
+  if (!ok) failures.push(what);
+  return ok;
+}
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const clipState = (page) => page.evaluate(() => window.volantisPage.clip || {});
+const downloads = () => fs.readdirSync(process.env.DOWNLOADS).filter((n) => !n.endsWith('.crdownload'));
+
+async function until(page, test, seconds) {
+  const end = Date.now() + seconds * 1000;
+  while (Date.now() < end) {
+    const value = await page.evaluate(test);
+    if (value) return value;
+    await sleep(50);
+  }
+  return null;
+}
+
+// The golden flight watched (as the toolbar's Open shows a saved one), the game running.
+// With a link (#flight=CODE), that link's flight instead.
+async function watching(browser, beforeLoad, link) {
+  const page = await browser.newPage();
+  await page.setViewport({width: 1400, height: 1000});
+  page.on('pageerror', (e) => console.log('page error: ' + e.message));
+  const asked = [];
+  page.on('request', (r) => asked.push(r.url()));
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
+  if (link) {
+    await page.goto(base + '/index.html' + link);
+  } else {
+    await page.goto(base + '/index.html');
+    await page.evaluate((f) => sessionStorage.setItem('volantis-watch', f), flight);
+    await page.goto(base + '/index.html?watch=1');
+  }
+  const cdp = await page.target().createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: process.env.DOWNLOADS});
+  if (!await until(page, () => window.volantisPage.state === 'ready', 120)) throw new Error('the page did not load');
+  await page.click('#start-button');
+  if (!await until(page, () => window.volantisPage.state === 'running', 60)) throw new Error('the game did not start');
+  return {page, asked};
+}
+
+function probe(file) {
+  const out = childProcess.execFileSync('ffprobe', ['-v', 'error', '-count_frames', '-show_entries',
+    'stream=codec_type,codec_name,width,height,r_frame_rate,nb_read_frames,sample_rate,channels:format=duration,format_name',
+    '-of', 'json', file]).toString();
+  return JSON.parse(out);
+}
+
+const decode = (args) => childProcess.execFileSync('ffmpeg', ['-v', 'error', ...args], {maxBuffer: 1 << 26});
+const rgb = (png) => decode(['-i', png, '-f', 'rawvideo', '-pix_fmt', 'rgb24', '-']);
+
+// Pictures 0 and 375 against the game's frames at ticks 1 and 1501, each game pixel a 2 x 2
+// block: both at least 33 dB, the first (nearly lossless) within 16 in every channel.
+function pictures(file) {
+  const both = decode(['-i', file, '-vf', 'select=eq(n\\,0)+eq(n\\,375)', '-vsync', '0',
+                       '-f', 'rawvideo', '-pix_fmt', 'rgb24', '-']);
+  const size = 1280 * 960 * 3;
+  for (const [n, tick] of [[0, 1], [1, 1501]]) {
+    const game = rgb(path.join(process.env.GAME, `tick${tick}.png`));
+    const clip = both.subarray(n * size, (n + 1) * size);
+    let worst = 0, squares = 0;
+    for (let y = 0; y < 960; ++y)
+      for (let x = 0; x < 1280; ++x)
+        for (let c = 0; c < 3; ++c) {
+          const d = clip[(y * 1280 + x) * 3 + c] - game[((y >> 1) * 640 + (x >> 1)) * 3 + c];
+          worst = Math.max(worst, Math.abs(d));
+          squares += d * d;
+        }
+    const psnr = 10 * Math.log10(255 * 255 / (squares / size));
+    const ok = both.length === 2 * size && game.length === 640 * 480 * 3 &&
+      psnr >= 33 && (n > 0 || worst <= 16);
+    check(ok, `picture ${n * 375} is the game's frame at tick ${tick}, doubled (largest error ${worst}, ${psnr.toFixed(1)} dB)`);
+  }
+}
+
+// The sound against the desktop's mix of the same flight at 48 kHz: its loudness every 20 ms
+// within 2 dB where either is heard (Opus is lossy), and in step to within a picture.
+function soundAgainstGame(file) {
+  const mono = (buffer) => {
+    const s = new Int16Array(buffer.buffer, buffer.byteOffset, buffer.length >> 1);
+    const m = new Float64Array(s.length >> 1);
+    for (let i = 0; i < m.length; ++i) m[i] = (s[2 * i] + s[2 * i + 1]) / 2;
+    return m;
+  };
+  const wav = fs.readFileSync(path.join(process.env.GAME, 'sound.wav'));
+  const at = wav.indexOf('data');
+  const game = mono(wav.subarray(at + 8, at + 8 + wav.readUInt32LE(at + 4)));
+  const clip = mono(decode(['-i', file, '-vn', '-f', 's16le', '-ac', '2', '-ar', '48000', '-']));
+  const envelope = (x, w) => {
+    const e = [];
+    for (let i = 0; i + w <= x.length; i += w) {
+      let sum = 0;
+      for (let j = i; j < i + w; ++j) sum += x[j] * x[j];
+      e.push(Math.sqrt(sum / w));
+    }
+    return e;
+  };
+  // The lag, in milliseconds, at which the two envelopes match best.
+  const ga = envelope(game, 48), ca = envelope(clip, 48);
+  let lag = 0, best = -1;
+  for (let l = -40; l <= 40; ++l) {
+    let sum = 0;
+    for (let i = 100; i < Math.min(ga.length, ca.length) - 100; ++i) sum += ga[i] * (ca[i + l] || 0);
+    if (sum > best) { best = sum; lag = l; }
+  }
+  const dB = (v) => 20 * Math.log10(Math.max(v, 1) / 32768);
+  const g = envelope(game, 960), c = envelope(clip, 960);
+  let heard = 0, worst = 0;
+  for (let i = 0; i < g.length; ++i) {
+    if (dB(g[i]) < -40 && dB(c[i] || 0) < -40) continue;
+    ++heard;
+    worst = Math.max(worst, Math.abs(dB(g[i]) - dB(c[i] || 0)));
+  }
+  check(clip.length >= game.length && clip.length - game.length < 960,
+        `the sound lasts as the pictures do (${clip.length} frames, the game's ${game.length})`);
+  check(heard > g.length / 4 && worst <= 2 && Math.abs(lag) <= 20,
+        `the sound is the game's: ${heard} of ${g.length} stretches of 20 ms heard, loudness within ${worst.toFixed(2)} dB, ${lag} ms apart`);
+}
+
+async function made(browser) {
+  console.log('-- the golden flight made a clip');
+  const {page, asked} = await watching(browser);
+  check(!asked.some((u) => /muxer|clip\.js/.test(u)), 'the clip\'s code and muxer are not loaded before the click');
+  const ticksBefore = await page.evaluate(() => window.volantisPage.ticks);
+  const started = Date.now();
+  await page.click('#clip');
+  const progress = await until(page, () => { const c = window.volantisPage.clip; return c && c.done > 0 && document.getElementById('clip').textContent; }, 60);
+  check(/^\d+ %$/.test(progress || ''), `the button shows how far the clip is ("${progress}")`);
+  const state = await until(page, () => { const c = window.volantisPage.clip; return c && c.state !== 'making' && c; }, 300);
+  const seconds = (Date.now() - started) / 1000;
+  const ticksAfter = await page.evaluate(() => window.volantisPage.ticks);
+  check(state && state.state === 'made', `the clip is made (${JSON.stringify(state)}) in ${seconds.toFixed(1)} s`);
+  check(asked.some((u) => /webm-muxer\.js/.test(u)), 'the WebM muxer is loaded for it');
+  // The page's own game ran on meanwhile: 200 ticks a second, as good as a third of them.
+  check(ticksAfter - ticksBefore > seconds * 60, `the game went on meanwhile (${ticksAfter - ticksBefore} ticks in ${seconds.toFixed(1)} s)`);
+  await until(page, () => true, 1);
+  let names = [];
+  for (let i = 0; i < 100 && names.length === 0; ++i, await sleep(100)) names = downloads();
+  check(names.length === 1 && /\.webm$/.test(names[0]), `the clip is downloaded as a WebM file (${names})`);
+  if (names.length !== 1) return page.close();
+  const file = path.join(process.env.DOWNLOADS, names[0]);
+  const bytes = fs.statSync(file).size;
+  check(bytes === state.bytes && bytes > 100000 && bytes <= 9500000, `its size is the clip's, under 9.5 MB (${bytes} bytes)`);
+  const info = probe(file);
+  const video = (info.streams || []).find((s) => s.codec_type === 'video') || {};
+  check(/webm/.test(info.format.format_name) && video.codec_name === 'vp9', `ffprobe reads VP9 in WebM (${info.format.format_name}, ${video.codec_name})`);
+  check(video.width === 1280 && video.height === 960, `1280 x 960 (${video.width} x ${video.height})`);
+  check(Number(video.nb_read_frames) === frames && state.frames === frames, `${frames} frames, every fourth of ${ticks} ticks (${video.nb_read_frames} read back)`);
+  check(video.r_frame_rate === '50/1' && Math.abs(Number(info.format.duration) - frames / 50) < 0.05,
+        `50 frames a second, ${(frames / 50).toFixed(2)} s (${video.r_frame_rate}, ${info.format.duration} s)`);
+  const sound = (info.streams || []).find((s) => s.codec_type === 'audio') || {};
+  check(sound.codec_name === 'opus' && Number(sound.sample_rate) === 48000 && Number(sound.channels) === 2,
+        `its sound is Opus, 48 kHz stereo (${sound.codec_name}, ${sound.sample_rate}, ${sound.channels})`);
+  pictures(file);
+  soundAgainstGame(file);
+  if (process.env.CLIP_KEEP) fs.copyFileSync(file, process.env.CLIP_KEEP);
+  fs.unlinkSync(file);
+  return page.close();
+}
+
+// Shift+click: an MP4 with H.264, where the browser encodes it (Debian's Chromium does).
+async function mp4(browser) {
+  console.log('-- the same clip as MP4');
+  const {page} = await watching(browser);
+  await page.keyboard.down('Shift');
+  await page.click('#clip');
+  await page.keyboard.up('Shift');
+  const state = await until(page, () => { const c = window.volantisPage.clip; return c && c.state !== 'making' && c; }, 300);
+  check(state && state.state === 'made' && state.format === 'mp4', `a Shift+click makes an MP4 (${JSON.stringify(state)})`);
+  let names = [];
+  for (let i = 0; i < 100 && names.length === 0; ++i, await sleep(100)) names = downloads();
+  check(names.length === 1 && /\.mp4$/.test(names[0]), `it is downloaded as an MP4 file (${names})`);
+  if (names.length === 1) {
+    const file = path.join(process.env.DOWNLOADS, names[0]);
+    const info = probe(file);
+    const video = (info.streams || []).find((s) => s.codec_type === 'video') || {};
+    const sound = (info.streams || []).find((s) => s.codec_type === 'audio') || {};
+    check(/mp4/.test(info.format.format_name) && video.codec_name === 'h264' && video.width === 1280 &&
+          Number(video.nb_read_frames) === frames && sound.codec_name === 'opus',
+          `ffprobe reads H.264 1280 x 960 in MP4, ${frames} frames, with Opus (${video.codec_name} ${video.width} x ${video.height}, ${video.nb_read_frames}, ${sound.codec_name})`);
+    fs.unlinkSync(file);
+  }
+  return page.close();
+}
+
+// A link's flight is clipped whole from the start; after a damaged link, refused, the flight
+// flown instead.
+async function links(browser) {
+  console.log('-- a link\'s flight, and a flight flown after a damaged link');
+  const link = process.env.GOLDEN_LINK;
+  const damaged = link.slice(0, -3) + (link.slice(-3, -2) === 'A' ? 'B' : 'A') + link.slice(-2);
+  for (const [what, address, wanted] of [['the golden link', link, frames], ['a damaged link', damaged, 0]]) {
+    const {page} = await watching(browser, null, address);
+    const refused = await page.evaluate(() => window.volantisPage.linkRefused || '');
+    if (!wanted) await sleep(1000);
+    await page.click('#clip');
+    const state = await until(page, () => { const c = window.volantisPage.clip; return c && c.state !== 'making' && c; }, 300);
+    const ticks = await page.evaluate(() => window.volantisPage.ticks);
+    const ok = state && state.state === 'made' &&
+      (wanted ? state.frames === wanted && !refused : refused && state.frames > 20 && state.frames <= ticks / 4 + 2);
+    check(ok, `${what}: the clip is made of ${wanted ? 'its whole flight' : 'the flight flown'} (${JSON.stringify(state)}${refused ? ', the link refused: ' + refused : ''})`);
+    for (const name of downloads()) fs.unlinkSync(path.join(process.env.DOWNLOADS, name));
+    await page.close();
+  }
+}
+
+async function stopped(browser) {
+  console.log('-- a clip stopped half-way');
+  const {page} = await watching(browser);
+  await page.click('#clip');
+  const done = await until(page, () => { const c = window.volantisPage.clip; return c && c.done >= 40 && c.done; }, 60);
+  await page.click('#clip');
+  const state = await until(page, () => { const c = window.volantisPage.clip; return c && c.state !== 'making' && c; }, 30);
+  check(done && state && state.state === 'stopped', `a second click stops the clip (at picture ${done}: ${JSON.stringify(state)})`);
+  const label = await page.$eval('#clip', (b) => b.textContent);
+  check(label === 'Clip', `the button is the Clip button again ("${label}")`);
+  // Nothing goes on and nothing is left: the program holds no clip, nothing is downloaded.
+  const step = await page.evaluate(() => window.Module.ccall('volantis_page_ask', 'string', ['string', 'string'], ['clip-step', '']));
+  await sleep(2000);
+  check(step.startsWith('failed') && downloads().length === 0, `the program holds no clip ("${step.split('\n').join(' ')}"), no file is written (${downloads()})`);
+  const told = await page.$eval('#notice', (n) => n.textContent);
+  check(/stopped/.test(told), `the page says so ("${told}")`);
+  return page.close();
+}
+
+async function noWebCodecs(browser) {
+  console.log('-- a browser without WebCodecs');
+  const {page, asked} = await watching(browser, () => { delete window.VideoEncoder; delete window.VideoFrame; });
+  await page.click('#clip');
+  const state = await until(page, () => { const c = window.volantisPage.clip; return c && c.state !== 'making' && c; }, 30);
+  const told = await page.$eval('#notice', (n) => n.textContent);
+  check(state && state.state === 'missing' && /WebCodecs/.test(told), `the Clip button says why ("${told}")`);
+  check(!asked.some((u) => /muxer/.test(u)) && await page.evaluate(() => window.volantisPage.state) === 'running',
+        'no muxer is loaded and the game goes on');
+  return page.close();
+}
+
+(async () => {
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM, headless: true, userDataDir: process.env.PROFILE,
+    args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'],
+  });
+  try {
+    await made(browser);
+    await mp4(browser);
+    await links(browser);
+    await stopped(browser);
+    await noWebCodecs(browser);
+  } finally {
+    await browser.close();
+  }
+  if (failures.length) {
+    console.log(`clip test: ${failures.length} check(s) failed`);
+    process.exit(1);
+  }
+  console.log('clip test: all checks passed');
+})().catch((e) => {
+  console.log('clip test: ' + (e && e.stack || e));
+  process.exit(1);
+});
