@@ -41,7 +41,9 @@ def make_build(root):
     os.makedirs(program)
     for name, line in [('volantis.js', b'var Module = Module || {};\n'),
                        ('volantis.wasm', b'\0asm\1\0\0\0 made up, compressible\n'),
-                       ('volantis.data', b'a font, as it were\n')]:
+                       ('volantis.data', b'a font, as it were\n'),
+                       ('webm-muxer.js', b'export class Muxer {}\n'),
+                       ('mp4-muxer.js', b'export class Muxer {}\n')]:
         with open(os.path.join(program, name), 'wb') as f:
             f.write(line * 400)
     icons = os.path.join(root, 'icons')
@@ -81,9 +83,14 @@ def packing(program, icons, out):
         worker = f.read()
     kept = [json.loads(line.rstrip(',')) for line in
             re.search(r'const FILES = \[\n(.*?)\n\];', worker, re.S).group(1).split('\n')]
-    want = sorted(n for n in plain if n != 'sw.js' and not n.startswith('screenshot-'))
+    # What only the Clip button loads stays out of a first visit's download.
+    lazy = ['clip.js', 'webm-muxer.js', 'mp4-muxer.js']
+    check(all(n in plain for n in lazy), 'the folder holds the Clip button\'s files')
+    want = sorted(n for n in plain
+                  if n != 'sw.js' and not n.startswith('screenshot-') and n not in lazy)
     got = sorted(k['url'].split('?')[0] for k in kept)
-    check(got == want, 'the worker keeps every file of the folder but itself and the screenshots (%s)' % ', '.join(got))
+    check(got == want, 'the worker keeps every file of the folder but itself, the screenshots and '
+          'what only the Clip button loads (%s)' % ', '.join(got))
     for k in kept:
         name, _, query = k['url'].partition('?')
         with open(os.path.join(out, name), 'rb') as f:
