@@ -191,12 +191,14 @@ export async function makeClip(flight, format, onProgress, signal) {
 }
 
 // What the flight to clip is, for clip-start: the flight so far (what the page flew and what
-// it showed), and the flight it was showing, if any, of which the program takes the longer.
-function flightToClip() {
+// it showed), and the flight it was showing, if any, of which the program takes the longer;
+// stretch, if given, its first and last tick ({from, to}), else the whole flight.
+function flightToClip(stretch) {
   const m = program();
   if (!m.FS.analyzePath('/clip').exists) m.FS.mkdir('/clip');
   m.FS.writeFile('/clip/flown.input', page.recording());
-  const lines = ['/clip/flown.input', 'script', '', ''];
+  const lines = ['/clip/flown.input', 'script', stretch ? String(stretch.from) : '',
+                 stretch ? String(stretch.to) : ''];
   if (m.FS.analyzePath('/input/watched.input').exists) lines.push('/input/watched.input', 'script');
   // (A link refused at the start was not shown: the page flew without it.)
   else if (page.linkPlayed) lines.push('/link/flight.link', 'link');
@@ -205,9 +207,10 @@ function flightToClip() {
 
 // The Clip button: a click makes the clip (Shift+click as MP4, where H.264 encodes), showing
 // how far it is; a click meanwhile stops it. The clip is handed to the share sheet where the
-// browser shares files, downloaded elsewhere. page.clip tells the tests how it went.
+// browser shares files, downloaded elsewhere. page.clip tells the tests how it went. The
+// timeline's button gives the stretch from the moment shown on.
 let running = null;
-export async function clickClip(button, event) {
+export async function clickClip(button, event, stretch) {
   if (running) {
     running.abort();
     return;
@@ -223,7 +226,7 @@ export async function clickClip(button, event) {
   running = new AbortController();
   page.clip = {state: 'making', format: format, done: 0, total: 0};
   try {
-    const made = await makeClip(flightToClip(), format, function (done, total) {
+    const made = await makeClip(flightToClip(stretch), format, function (done, total) {
       page.clip.done = done;
       page.clip.total = total;
       button.textContent = Math.floor(100 * done / total) + ' %';

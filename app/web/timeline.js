@@ -5,9 +5,11 @@
 // asks it where the flight stands each frame. The bar lies over the page, never on the picture's
 // pixels.
 'use strict';
-import {ask, canvas, page, stage} from './page.js?build=@BUILD@';
+import {ask, canvas, ofThisBuild, page, stage} from './page.js?build=@BUILD@';
 
 const speeds = ['1/8', '1/4', '1/2', '1', '2', '4', '8'];
+// The longest clip, in ticks (140 s of 5 ms ticks).
+const MaxClipTicks = 28000;
 let bar, slider, timeText, playButton, speedSelect, dragging = false;
 
 // The seconds of the moment after a tick as a link writes them (a tick is 5 ms): "41.5".
@@ -109,6 +111,22 @@ export function offerTimeline() {
   bar.appendChild(speedSelect);
   button('Fly from here', 'Take the controls and fly on from this moment', () => 'fly-on')
     .addEventListener('click', function () { canvas.focus(); });
+  // This stretch as a clip: from the moment shown on, to the end or the longest clip. Its code
+  // is loaded at the first click, as the toolbar's Clip button's is.
+  const clip = document.createElement('button');
+  clip.type = 'button';
+  clip.id = 'timeline-clip';
+  clip.textContent = 'Clip';
+  clip.title = 'Make a clip of the flight from this moment on';
+  clip.setAttribute('aria-label', clip.title);
+  clip.addEventListener('click', function (e) {
+    const t = page.timeline;
+    if (!t) return;
+    const from = Math.max(1, t.tick);
+    const stretch = {from: from, to: Math.min(t.last, from + MaxClipTicks - 1)};
+    import(ofThisBuild('./clip.js')).then(function (m) { m.clickClip(clip, e, stretch); });
+  });
+  bar.appendChild(clip);
   stage.appendChild(bar);
   page.timelineDo = act;
   (function follow() {

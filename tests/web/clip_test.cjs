@@ -219,6 +219,35 @@ async function links(browser) {
   }
 }
 
+// The timeline's Clip: the stretch from the moment shown to the flight's end.
+async function stretch(browser) {
+  console.log('-- the timeline\'s clip of this stretch');
+  const {page} = await watching(browser);
+  const shown = await until(page, () => { const t = window.volantisPage.timeline; return t && t.watching && t; }, 60);
+  check(shown && await page.$eval('#timeline-clip', (b) => !b.closest('[hidden]')),
+        `the timeline offers a clip while the flight is watched (${JSON.stringify(shown)})`);
+  const from = 1001;
+  const at = await page.evaluate((tick) => {
+    window.volantisPage.timelineDo('pause');
+    return window.volantisPage.timelineDo('goto ' + tick);
+  }, from);
+  await page.click('#timeline-clip');
+  const state = await until(page, () => { const c = window.volantisPage.clip; return c && c.state !== 'making' && c; }, 300);
+  const wanted = Math.floor((at.last - from) / 4) + 1;
+  check(at.tick === from && state && state.state === 'made' && state.frames === wanted,
+        `a clip from tick ${from} to the last, ${at.last}: ${wanted} frames (${JSON.stringify(state)})`);
+  let names = downloads();
+  for (let i = 0; i < 100 && names.length === 0; ++i, await sleep(100)) names = downloads();
+  if (names.length === 1) {
+    const video = probe(path.join(process.env.DOWNLOADS, names[0])).streams.find((st) => st.codec_type === 'video');
+    check(Number(video.nb_read_frames) === wanted, `the file holds those ${wanted} frames (${video.nb_read_frames})`);
+  } else {
+    check(false, `one clip is downloaded (${names})`);
+  }
+  for (const name of downloads()) fs.unlinkSync(path.join(process.env.DOWNLOADS, name));
+  await page.close();
+}
+
 async function stopped(browser) {
   console.log('-- a clip stopped half-way');
   const {page} = await watching(browser);
@@ -260,6 +289,7 @@ async function noWebCodecs(browser) {
     await made(browser);
     await mp4(browser);
     await links(browser);
+    await stretch(browser);
     await stopped(browser);
     await noWebCodecs(browser);
   } finally {
