@@ -44,10 +44,21 @@ function fetchCounted(name) {
 }
 
 // The download starts once the start screen is painted: the screen comes first, not after the
-// program's megabytes.
+// program's megabytes. A hidden tab paints nothing (no animation frame comes until it is shown),
+// so there it starts at once, and when the tab is hidden before its first paint.
 export function loadProgram(Module) {
   tell();
-  requestAnimationFrame(function () { setTimeout(function () { fetchProgram(Module); }, 0); });
+  let started = false;
+  const begin = function () {
+    if (started) return;
+    started = true;
+    document.removeEventListener('visibilitychange', whenHidden);
+    fetchProgram(Module);
+  };
+  const whenHidden = function () { if (document.visibilityState === 'hidden') begin(); };
+  if (document.visibilityState === 'hidden') return begin();
+  document.addEventListener('visibilitychange', whenHidden);
+  requestAnimationFrame(function () { setTimeout(begin, 0); });
 }
 
 function fetchProgram(Module) {

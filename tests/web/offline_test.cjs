@@ -186,6 +186,7 @@ async function twoCopies(browser) {
   }
   check(ids[0] && ids[1] && ids[0] !== ids[1], `they install as two apps (${ids.join(', ')})`);
   await stopServer();
+  // /volantis/'s page lies behind /volantis-beta/'s, a hidden tab: it loads all the same.
   for (const [dir, id, rebuilt] of [['volantis', stable, null], ['volantis-beta', beta, 'second']]) {
     const got = await opened(pages[dir], `${base()}/${dir}/index.html`);
     check(ofBuild(got, id) && got.rebuilt === rebuilt, `offline /${dir}/ opens its own build ` +
