@@ -282,7 +282,8 @@ async function noWebCodecs(browser) {
 (async () => {
   const browser = await puppeteer.launch({
     executablePath: process.env.CHROMIUM, headless: true, userDataDir: process.env.PROFILE,
-    args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+    // Chromium refuses to start as root with its sandbox; players' browsers keep theirs.
+    args: [...(process.getuid?.() === 0 ? ['--no-sandbox'] : []), '--disable-gpu', '--no-first-run', '--disable-background-networking',
            '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'],
   });
   try {

@@ -54,10 +54,13 @@ done
 
 report="$out/lighthouse-$kind.json"
 echo "lighthouse test: auditing http://127.0.0.1:$port/index.html ($kind), the report in $report"
+# Chromium refuses to start as root with its sandbox; players' browsers keep theirs.
+sandbox=
+[ "$(id -u)" = 0 ] && sandbox=--no-sandbox
 CHROME_PATH=$chromium timeout 240 node "$lighthouse" "http://127.0.0.1:$port/index.html" \
   --only-categories=performance,accessibility,best-practices,seo --output=json \
   --output-path="$report" --quiet \
-  --chrome-flags="--headless=new --no-sandbox --disable-gpu --disable-background-networking --no-first-run"
+  --chrome-flags="--headless=new $sandbox --disable-gpu --disable-background-networking --no-first-run"
 
 python3 - "$report" "$kind" <<'EOF'
 import json

@@ -87,7 +87,8 @@ function launch() {
   fs.mkdirSync(dir);
   return puppeteer.launch({
     executablePath: process.env.CHROMIUM, headless: true, userDataDir: dir,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+    // Chromium refuses to start as root with its sandbox; players' browsers keep theirs.
+    args: [...(process.getuid?.() === 0 ? ['--no-sandbox'] : []), '--disable-gpu', '--disable-quic', '--no-first-run',
            '--disable-background-networking', '--disable-component-update', '--disable-sync'],
   });
 }
