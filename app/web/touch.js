@@ -3,9 +3,12 @@
 import {useTouch} from './devices.js?build=@BUILD@';
 import {canvas, page, program} from './page.js?build=@BUILD@';
 
-// The page's own buttons and boxes take touches as taps, clicks and selections, as everywhere.
+// The page's own buttons, fields and boxes take touches as taps, clicks and selections, as
+// everywhere: every control but the flight's (toolbar, link box, timeline, kept flights, and
+// whatever comes next), and the panels that hold text.
 const ownedByPage = (target) => target.closest &&
-  target.closest('#toolbar, #linkbox, #errorbox, #fullscreen, #start, #message');
+  (target.closest('button, input, select, textarea, a[href], label') && !target.closest('[data-action]') ||
+   target.closest('#linkbox, #errorbox, #start, #message, #kept'));
 
 // The controls under every finger are held, each as the key it stands for (the game tells
 // which): fingers may slide from one control to the next, and several may be held at once. A

@@ -117,6 +117,48 @@ async function watching(browser) {
   return links;
 }
 
+// The timeline on phones, pressed as their players press it: by dispatched touches, which the
+// page must not take for flying (a tap on Pause pauses, one on "One tick on" steps one tick).
+async function phones(browser) {
+  console.log('-- the timeline on phones, by touch');
+  for (const [width, height] of [[390, 844], [844, 390], [568, 320]]) {
+    const what = `phone ${width}x${height}`;
+    const page = await browser.newPage();
+    await page.setViewport({width, height, deviceScaleFactor: 2, isMobile: true, hasTouch: true});
+    page.on('pageerror', (e) => console.log('page error: ' + e.message));
+    await page.goto(base + '/index.html?trace=1' + process.env.GOLDEN_LINK);
+    const session = await page.target().createCDPSession();
+    const tap = async (p) => {
+      await session.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{x: p.x, y: p.y, id: 1}]});
+      await sleep(30);
+      await session.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+    };
+    const centre = (id) => page.evaluate((i) => {
+      const r = document.getElementById(i).getBoundingClientRect();
+      return {x: r.left + r.width / 2, y: r.top + r.height / 2};
+    }, id);
+    if (!check(await waitState(page, ['ready'], 120), `${what}: the page loads`)) continue;
+    await tap(await centre('start-button'));
+    if (!check(await waitState(page, ['running'], 60), `${what}: a tap starts the flight`)) continue;
+    await sleep(300);
+    await tap(await page.evaluate(() => {
+      const b = document.querySelector('#timeline button[aria-label="Play or pause"]').getBoundingClientRect();
+      return {x: b.left + b.width / 2, y: b.top + b.height / 2};
+    }));
+    await sleep(200);
+    const paused = await timeline(page);
+    await tap(await page.evaluate(() => {
+      const b = document.querySelector('#timeline button[aria-label="One tick on"]').getBoundingClientRect();
+      return {x: b.left + b.width / 2, y: b.top + b.height / 2};
+    }));
+    await sleep(200);
+    const stepped = await timeline(page);
+    check(paused && paused.paused && stepped && stepped.tick === paused.tick + 1,
+          `${what}: a tap on Pause pauses and one on "One tick on" steps one tick (${paused && paused.tick} to ${stepped && stepped.tick})`);
+    await page.close();
+  }
+}
+
 async function moments(browser, links) {
   console.log('-- links to a moment');
   const page = await open(browser, '?trace=1' + process.env.GOLDEN_LINK + '&t=7.5');
@@ -296,6 +338,7 @@ async function kept(browser) {
   try {
     const links = await watching(browser);
     await moments(browser, links);
+    await phones(browser);
     await flyOn(browser);
     await kept(browser);
     await speed(browser);
