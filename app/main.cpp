@@ -200,9 +200,9 @@ int main(int argc, char** argv)
     std::optional<TFlightPlayback> playback;
     if (flight) {
         playback.emplace(std::move(*flight), input, options.Continue);
-        // A player who flies on after the end may also take over before it, with any key of
-        // the game's or a button.
-        if (options.Continue) {
+        // A watcher takes over at any moment with any key of the game's or a button; only a
+        // timed flight is measured untouched.
+        if (!timed) {
             std::bitset<256> keys;
             for (int action = 0; action < KeyActionCount; ++action)
                 for (const std::uint8_t code : GameActionCodes(static_cast<TKeyAction>(action)))

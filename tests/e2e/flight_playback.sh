@@ -3,8 +3,10 @@
 # - a file that is no recording ends --play and --timedemo with volantis-replay's message for it,
 #   "see volantis --help" (not the usage) and exit code 2, before any window (there is no display
 #   to open one on);
-# - --play shows the flight tick for tick while the player holds other keys, ends by itself after
-#   its last tick, and writes the same trace as volantis-replay on that file;
+# - --play shows the flight tick for tick while the player holds keys that are not the game's,
+#   ends by itself after its last tick, and writes the same trace as volantis-replay on that file;
+# - a key of the game pressed during --play takes over at once, and the recording made replays
+#   to what was seen;
 # - --play --continue goes on under the player's keys: the recording made meanwhile replays to
 #   the whole trace, the played part and the player's;
 # - --timedemo plays the golden flight to its golden trace and prints its one line, exit code 0;
@@ -74,12 +76,36 @@ IN
 pids+=($pid)
 wid=$(game_window) || fail "no window for --play"
 focus "$wid"
-xdotool keydown Left keydown KP_Subtract
+# Keys that are neither the game's nor the timeline's leave the flight alone.
+xdotool keydown q keydown w
 ended $pid 30 "--play"
-xdotool keyup Left keyup KP_Subtract
+xdotool keyup q keyup w
 [ "$(($(wc -l <"$work/play.csv") - 1))" = 300 ] || fail "--play ran $(($(wc -l <"$work/play.csv") - 1)) ticks, not 300"
 same_trace "$work/play.csv" "$work/flight.input" 300 "--play"
-echo "--play: 300 ticks, ended by itself, the same trace as volantis-replay"
+echo "--play: 300 ticks, ended by itself while other keys were held, the same trace as volantis-replay"
+
+# --- --play: a key of the game takes over before the end ---
+long=$work/long.input
+printf '1-4000 39\n' >"$long"   # 20 s of flight
+"$game" --play "$long" --record "$work/taken.input" --trace "$work/taken.csv" & pid=$!
+pids+=($pid)
+wid=$(game_window) || fail "no window for the take-over"
+focus "$wid"
+sleep 1
+xdotool keydown Left
+sleep 0.5
+xdotool keyup Left
+sleep 0.5
+kill -0 $pid 2>/dev/null || fail "the take-over ended the game"
+xdotool key Escape
+ended $pid 10 "the take-over"
+ticks=$(($(wc -l <"$work/taken.csv") - 1))
+# The player's Left is in the new recording, well before the watched flight's end, and the
+# recording replays to what was seen.
+grep -Eq "^[0-9]+-[0-9]+ ([0-9]+,)*37(,|$)" "$work/taken.input" ||
+  fail "the player's Left was not recorded: $(cat "$work/taken.input")"
+same_trace "$work/taken.csv" "$work/taken.input" "$ticks" "the take-over's recording"
+echo "--play: Left took over at once; $ticks ticks, the new recording replays to what was seen"
 
 # --- --play --continue: the player flies on ---
 head -n 3 "$work/flight.input" >"$work/short.input"   # ends at tick 150
