@@ -18,6 +18,14 @@ struct Case {
     std::string Record, Trace;
     std::string ErrorPart; // a piece of the one-line error
 };
+
+std::string Joined(const std::vector<std::string_view>& args)
+{
+    std::string joined;
+    for (const auto a : args)
+        joined += std::string(a) + ' ';
+    return joined;
+}
 } // namespace
 
 TEST(CommandLine, TableOfArgumentLists)
@@ -53,10 +61,7 @@ TEST(CommandLine, TableOfArgumentLists)
         {{"--record", "same", "--trace", "same"}, A::Error, 1, false, "", "", "the same file"},
     };
     for (const Case& c : cases) {
-        std::string joined;
-        for (const auto a : c.Args)
-            joined += std::string(a) + ' ';
-        SCOPED_TRACE(joined);
+        SCOPED_TRACE(Joined(c.Args));
         const TCommandLine line = ParseCommandLine(c.Args);
         EXPECT_EQ(line.Action, c.Action);
         if (c.Action == A::Error) {
@@ -98,10 +103,7 @@ TEST(CommandLine, RecordedFlightsToPlayOrTime)
         {{"--play", "#flight=AbgX"}, A::Play, "#flight=AbgX", "", false, ""},
     };
     for (const FlightCase& c : cases) {
-        std::string joined;
-        for (const auto a : c.Args)
-            joined += std::string(a) + ' ';
-        SCOPED_TRACE(joined);
+        SCOPED_TRACE(Joined(c.Args));
         const TCommandLine line = ParseCommandLine(c.Args);
         ASSERT_EQ(line.Action, c.Action);
         if (c.Action == A::Error) {
@@ -136,10 +138,7 @@ TEST(CommandLine, ShareGoesAloneOrWithTheSettingsFile)
         {{"--share", "f", "--help"}, A::Help, "", "", ""},
     };
     for (const ShareCase& c : cases) {
-        std::string joined;
-        for (const auto a : c.Args)
-            joined += std::string(a) + ' ';
-        SCOPED_TRACE(joined);
+        SCOPED_TRACE(Joined(c.Args));
         const TCommandLine line = ParseCommandLine(c.Args);
         ASSERT_EQ(line.Action, c.Action);
         if (c.Action == A::Error) {
@@ -203,10 +202,7 @@ TEST(CommandLine, ClipTakesAFlightAndAFileAndAStretchOfIt)
         {{"--clip", "f", "o", "--help"}, A::Help, "", "", {}, {}, ""},
     };
     for (const ClipCase& c : cases) {
-        std::string joined;
-        for (const auto a : c.Args)
-            joined += std::string(a) + ' ';
-        SCOPED_TRACE(joined);
+        SCOPED_TRACE(Joined(c.Args));
         const TCommandLine line = ParseCommandLine(c.Args);
         ASSERT_EQ(line.Action, c.Action);
         if (c.Action == A::Error) {
