@@ -200,8 +200,8 @@ int main(int argc, char** argv)
     std::optional<TFlightPlayback> playback;
     if (flight) {
         playback.emplace(std::move(*flight), input, options.Continue);
-        // A watcher takes over at any moment with any key of the game's or a button; only a
-        // timed flight is measured untouched.
+        // A watcher takes over at any moment with any key of the game's or a button, and the
+        // key frames are made ahead for the timeline; only a timed flight is measured untouched.
         if (!timed) {
             std::bitset<256> keys;
             for (int action = 0; action < KeyActionCount; ++action)
@@ -210,6 +210,7 @@ int main(int argc, char** argv)
                         action != static_cast<int>(TKeyAction::ToggleFullscreen))
                         keys[code] = true;
             playback->HandOverOnPress(keys);
+            playback->PrepareAhead(TFlightPlayback::AheadEachTick);
         }
     }
     TInputBackend& played = playback ? playback->Input() : input;

@@ -1,7 +1,7 @@
 // The timeline of a watched flight on the headless set: going to a moment of a 10-minute flight
 // (its key frames made), a step back at its dearest (the tick before a key frame's last one),
 // the first jump to the end in a fresh game (every key frame made on the way), and the key
-// frames of an hour.
+// frames of an hour, and what making key frames ahead while watching costs each tick.
 #include "flights/FlightPlayback.h"
 #include "game/Form1.h"
 #include "platform/Application.h"
@@ -88,6 +88,24 @@ void BM_timeline_first_jump_to_the_end(benchmark::State& state)
 BENCHMARK(BM_timeline_first_jump_to_the_end)
     ->Name("timeline_first_jump_to_the_end_10_minutes")
     ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_timeline_key_frames_ahead_each_tick(benchmark::State& state)
+{
+    auto rig = std::make_unique<TWatchRig>(TenMinutes);
+    rig->GoTo(1);
+    for (auto _ : state) {
+        rig->playback.PrepareKeyFrames(*rig->form, TFlightPlayback::AheadEachTick);
+        if (rig->playback.Prepared()) {
+            state.PauseTiming();
+            rig = std::make_unique<TWatchRig>(TenMinutes);
+            rig->GoTo(1);
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_timeline_key_frames_ahead_each_tick)
+    ->Name("timeline_key_frames_ahead_each_tick")
     ->Unit(benchmark::kMillisecond);
 
 void BM_timeline_key_frames_of_an_hour(benchmark::State& state)

@@ -31,6 +31,9 @@ void TFlightPlayback::Start(TForm1& form, std::int64_t from)
             if (from_ > 0)
                 GoTo(form, from_);
         }
+        // Before the tick reads its input, so the tick's own read is the one recorded.
+        if (prepareEach_ > 0 && !finished_)
+            PrepareKeyFrames(form, prepareEach_);
         if (inner)
             inner(sender, lagCount);
     };
@@ -90,6 +93,39 @@ void TFlightPlayback::GoTo(TForm1& form, std::int64_t tick)
     // As at the end played to: the game ends or hands over.
     if (tick_ >= LastTick())
         Finish(form, false);
+}
+
+void TFlightPlayback::PrepareKeyFrames(TForm1& form, std::int64_t ticks)
+{
+    if (prepared_ || finished_ || ticks <= 0 || !form.Player || !form.DXDraw->Initialized())
+        return;
+    const std::int64_t k = TKeyFrames::Interval;
+    const std::int64_t lastKey = LastTick() / k * k;
+    std::int64_t at = 0;
+    const TFlightState* key = keyFrames_.AtOrBefore(lastKey, at);
+    if (!key)
+        return;
+    if (at >= lastKey) {
+        prepared_ = true;
+        return;
+    }
+    const std::int64_t until = std::min(lastKey, (at + std::max(ticks, k)) / k * k);
+    const TFlightState moment = CaptureFlightState(form);
+    RestoreFlightState(form, *key);
+    input_.SetWatching(false);
+    RunUnseenTicks(
+        form, at + 1, until, [this](std::int64_t t) { input_.HoldTick(t); },
+        [this, &form](std::int64_t t) {
+            if (t % TKeyFrames::Interval == 0 && !keyFrames_.Kept(t))
+                keyFrames_.Keep(t, CaptureFlightState(form));
+        },
+        TShotsAfterwards::Leave);
+    RestoreFlightState(form, moment);
+    input_.SetWatching(true);
+    input_.HoldTick(tick_ + 1);
+    // A full store keeps no more: the moments past it are reached from its last frame.
+    if (!keyFrames_.Kept(until))
+        prepared_ = true;
 }
 
 void TFlightPlayback::TakeOver(TForm1& form)

@@ -47,6 +47,21 @@ public:
     // player's devices.
     void TakeOver(TForm1& form);
 
+    // While watched, each tick first makes up to this many ticks' worth of key frames ahead of
+    // the furthest one, aside from the moment shown, so that a later jump anywhere finds its key
+    // frame ready; 0 (the default, as for a timed flight) makes them only as play or a jump
+    // passes.
+    void PrepareAhead(std::int64_t ticksEachTick) { prepareEach_ = ticksEachTick; }
+    // What a watched flight makes ahead each tick: a 10-minute flight's key frames within a few
+    // seconds of watching, at a small part of a tick's time.
+    static constexpr std::int64_t AheadEachTick = 250;
+    // Key frames ahead, up to that many ticks' worth: the state of the moment is kept aside,
+    // the ticks after the furthest key frame run unseen and unheard (shots sounding go on),
+    // then the moment comes back exactly as it was.
+    void PrepareKeyFrames(TForm1& form, std::int64_t ticks);
+    // Every key frame up to the end is made, or the store is full.
+    bool Prepared() const { return prepared_; }
+
     const TKeyFrames& KeyFrames() const { return keyFrames_; }
 
 private:
@@ -60,5 +75,7 @@ private:
     std::int64_t tick_ = 0;
     std::int64_t from_ = 0;
     std::int64_t handedOverAt_ = 0;
+    std::int64_t prepareEach_ = 0;
+    bool prepared_ = false;
     TKeyFrames keyFrames_;
 };

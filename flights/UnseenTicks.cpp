@@ -5,9 +5,10 @@
 
 void RunUnseenTicks(TForm1& form, std::int64_t first, std::int64_t last,
                     const std::function<void(std::int64_t tick)>& holdInput,
-                    const std::function<void(std::int64_t tick)>& after)
+                    const std::function<void(std::int64_t tick)>& after, TShotsAfterwards shots)
 {
     TWaveCollection& sounds = form.DXWaveList1->Items();
+    const bool muted = sounds.Muted;
     sounds.Muted = true;
     for (std::int64_t tick = first; tick <= last; ++tick) {
         holdInput(tick);
@@ -15,6 +16,7 @@ void RunUnseenTicks(TForm1& form, std::int64_t first, std::int64_t last,
         if (after)
             after(tick);
     }
-    sounds.Muted = false;
-    StopOneShotSounds(form);
+    sounds.Muted = muted;
+    if (shots == TShotsAfterwards::Stop)
+        StopOneShotSounds(form);
 }

@@ -404,6 +404,7 @@ void SetUp(TWebGame& game, const std::vector<std::string>& args)
             for (const int key : {VkP, VkPause, VkF12, VkSnapshot})
                 keys[static_cast<std::size_t>(key)] = false;
             game.Playback->HandOverOnPress(keys);
+            game.Playback->PrepareAhead(TFlightPlayback::AheadEachTick);
             flown = &game.Playback->Input();
         }
         auto recording = std::make_unique<TRecordingInput>(*flown);

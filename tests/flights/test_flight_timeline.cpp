@@ -69,7 +69,8 @@ struct TWatchRig {
             // The tick's 5 ms of sound, so that shots end as in a real run.
             if (headless.Sound) {
                 headless.Sound->Render(TSoundBackend::LoopbackRate / 200);
-                headless.Sound->TakeCaptured();
+                const std::vector<std::int16_t> tick = headless.Sound->TakeCaptured();
+                Heard.insert(Heard.end(), tick.begin(), tick.end());
             }
         };
         playback.Start(*form);
@@ -99,6 +100,7 @@ struct TWatchRig {
     std::unique_ptr<TForm1> form;
     std::vector<TSeen> Seen;
     std::vector<TInputScript::TTickInput> Read;
+    std::vector<std::int16_t> Heard; // with sound: what each tick's 5 ms rendered
 };
 
 // The flight played from tick 1 to its end: each tick's row and frame hash, index = tick.
@@ -195,6 +197,45 @@ TEST(FlightTimeline, KeyFramesComeAtTheirIntervalAndStaySmall)
     EXPECT_LT(frames.Bytes() / frames.Count() * (720000 / TKeyFrames::Interval + 1),
               TKeyFrames::MaxBytes);
     std::cout << "key frames: " << frames.Count() << ", " << frames.Bytes() << " bytes\n";
+}
+
+// Key frames made ahead while the flight is watched change nothing seen or heard: every tick's
+// row, frame and sound are the straight run's, and a jump to the end then finds its key frame.
+TEST(FlightTimeline, KeyFramesMadeAheadLeaveTheFlightAsPlayedStraight)
+{
+    const std::string script = BusyFlight(3000) + "2900-2990 32\n";
+    TWatchRig straight(script, true);
+    straight.Run(3001);
+    ASSERT_EQ(straight.Seen.size(), 3000u);
+    TWatchRig ahead(script, true);
+    ahead.playback.PrepareAhead(250);
+    ahead.Run(20);
+    EXPECT_TRUE(ahead.playback.Prepared()) << "3000 ticks at 250 a tick";
+    EXPECT_EQ(ahead.playback.KeyFrames().Count(), 3000u / TKeyFrames::Interval + 1);
+    ahead.Run(3001);
+    ASSERT_EQ(ahead.Seen.size(), straight.Seen.size());
+    for (std::size_t i = 0; i < straight.Seen.size(); ++i) {
+        ASSERT_EQ(ahead.Seen[i].Row, straight.Seen[i].Row) << "tick " << i + 1;
+        ASSERT_EQ(ahead.Seen[i].Hash, straight.Seen[i].Hash) << "tick " << i + 1;
+    }
+    ASSERT_EQ(ahead.Read.size(), straight.Read.size());
+    for (std::size_t i = 0; i < straight.Read.size(); ++i)
+        ASSERT_TRUE(ahead.Read[i] == straight.Read[i]) << "the input read at tick " << i + 1;
+    ASSERT_GT(straight.Heard.size(), 0u);
+    EXPECT_TRUE(ahead.Heard == straight.Heard) << "the sound of the flight";
+}
+
+// A budget larger than the flight makes every key frame at once, and a jump then makes none.
+TEST(FlightTimeline, KeyFramesAheadAllAtOnceWhenTheBudgetAllows)
+{
+    TWatchRig rig(BusyFlight(2000));
+    rig.playback.PrepareAhead(1000000);
+    rig.Run(3);
+    EXPECT_TRUE(rig.playback.Prepared());
+    const std::size_t count = rig.playback.KeyFrames().Count();
+    EXPECT_EQ(count, 2000u / TKeyFrames::Interval + 1);
+    rig.playback.GoTo(*rig.form, 1999);
+    EXPECT_EQ(rig.playback.KeyFrames().Count(), count) << "no frame left to make";
 }
 
 TEST(FlightTimeline, TheEngineSoundAfterAJumpRunsAtTheStraightRunsRate)
