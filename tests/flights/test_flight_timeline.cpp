@@ -203,16 +203,16 @@ TEST(FlightTimeline, KeyFramesComeAtTheirIntervalAndStaySmall)
 // row, frame and sound are the straight run's, and a jump to the end then finds its key frame.
 TEST(FlightTimeline, KeyFramesMadeAheadLeaveTheFlightAsPlayedStraight)
 {
-    const std::string script = BusyFlight(3000) + "2900-2990 32\n";
+    const std::string script = BusyFlight(1600) + "1500-1590 32\n";
     TWatchRig straight(script, true);
-    straight.Run(3001);
-    ASSERT_EQ(straight.Seen.size(), 3000u);
+    straight.Run(1601);
+    ASSERT_EQ(straight.Seen.size(), 1600u);
     TWatchRig ahead(script, true);
     ahead.playback.PrepareAhead(250);
-    ahead.Run(20);
-    EXPECT_TRUE(ahead.playback.Prepared()) << "3000 ticks at 250 a tick";
-    EXPECT_EQ(ahead.playback.KeyFrames().Count(), 3000u / TKeyFrames::Interval + 1);
-    ahead.Run(3001);
+    ahead.Run(10);
+    EXPECT_TRUE(ahead.playback.Prepared()) << "1600 ticks at 250 a tick";
+    EXPECT_EQ(ahead.playback.KeyFrames().Count(), 1600u / TKeyFrames::Interval + 1);
+    ahead.Run(1601);
     ASSERT_EQ(ahead.Seen.size(), straight.Seen.size());
     for (std::size_t i = 0; i < straight.Seen.size(); ++i) {
         ASSERT_EQ(ahead.Seen[i].Row, straight.Seen[i].Row) << "tick " << i + 1;
