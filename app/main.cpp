@@ -14,6 +14,7 @@
 #include "flights/InputRecording.h"
 #include "flights/Trace.h"
 #include "platform/Application.h"
+#include "platform/FileSystem.h"
 #include "platform/GlyphSource.h"
 #include "platform/ParentConsole.h"
 #include "platform/ProgramArguments.h"
@@ -42,7 +43,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -67,7 +67,7 @@ int ShareFlight(const TCommandLine& options)
     const TPlayerFiles playerFiles =
         LoadPlayerFiles(options.ConfigFile, env, KeyFromName, std::cerr);
     if (const int error =
-            WriteAll(STDOUT_FILENO, FlightLink(playerFiles.Settings.WebPage, code) + '\n')) {
+            WriteAll(StandardOutput(), FlightLink(playerFiles.Settings.WebPage, code) + '\n')) {
         std::cerr << "volantis: cannot write the link to standard output: " << std::strerror(error)
                   << '\n';
         return 1;
@@ -100,7 +100,7 @@ int main(int argc, char** argv)
     case TCommandLine::TAction::Clip:
         // Made headless, without a window; a quit signal stops it, leaving nothing.
         return MakeClipFile({options.ClipFlight, options.ClipFile, options.From, options.To},
-                            "volantis", std::cerr, isatty(STDERR_FILENO) == 1, QuitRequested);
+                            "volantis", std::cerr, IsTerminal(StandardError()), QuitRequested);
     case TCommandLine::TAction::Play:
         break;
     }

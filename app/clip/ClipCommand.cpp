@@ -3,13 +3,13 @@
 #include "app/files/FileAccess.h"
 #include "app/files/InputScriptFile.h"
 #include "clip/FlightClip.h"
+#include "platform/FileSystem.h"
 #include "platform/codecs/ClipCodecs.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ostream>
-#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -22,10 +22,8 @@ int EncoderThreads()
 
 bool SameFile(const std::string& a, const std::string& b)
 {
-    struct stat x {
-    }, y{};
-    return stat(a.c_str(), &x) == 0 && stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
-           x.st_ino == y.st_ino;
+    TFileStatus x, y;
+    return StatusOfPath(a, true, x) && StatusOfPath(b, true, y) && SameFile(x, y);
 }
 
 // Whether OUT can be written, asked before the work: a temporary file made and taken back. What
@@ -33,9 +31,10 @@ bool SameFile(const std::string& a, const std::string& b)
 // device or a link.
 bool CanWrite(const std::string& out, std::string& error)
 {
-    struct stat info {};
-    if (lstat(out.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        error = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "it is not a regular file";
+    if (TFileStatus status;
+        StatusOfPath(out, false, status) && status.Kind != TFileStatus::TKind::Regular) {
+        error = status.Kind == TFileStatus::TKind::Folder ? std::strerror(EISDIR)
+                                                          : "it is not a regular file";
         return false;
     }
     const TAtomicFile probe(out);

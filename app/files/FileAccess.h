@@ -1,51 +1,26 @@
 #pragma once
 
+#include "platform/FileSystem.h"
+
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <utility>
 
 // The programs' way into the file system: a file descriptor owned, a write made whole, a small
 // file read whole, and a file replaced so that readers see the old or the new content, never a
 // mixture. The flight files and the screenshots build on them.
 
-// One open file descriptor, closed when it goes.
-class TFileDescriptor {
-public:
-    TFileDescriptor() = default;
-    explicit TFileDescriptor(int fd) : fd_(fd) {}
-    ~TFileDescriptor() { Reset(); }
-    TFileDescriptor(TFileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    TFileDescriptor& operator=(TFileDescriptor&& other) noexcept
-    {
-        if (this != &other) {
-            Reset();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-
-    int Get() const { return fd_; }
-    bool IsOpen() const { return fd_ >= 0; }
-    // Closes now; false when the close reported an error (errno says which).
-    bool Close();
-    // Closes now, whatever the close says.
-    void Reset();
-
-private:
-    int fd_ = -1;
-};
-
-// write(2), or a stand-in for it.
-using TWriteCall = std::function<ssize_t(int fd, const void* bytes, std::size_t size)>;
+// WriteSome (platform/FileSystem.h), or a stand-in for it.
+using TWriteCall =
+    std::function<std::ptrdiff_t(TFileHandle file, const void* bytes, std::size_t size)>;
 
 // Writes all of bytes, going on after a signal interrupts a write or cuts a blocking one short
 // unless giveUp says to stop (EINTR then), and waiting for room in a full file that does not
 // block (giveUp asked after each 100 ms without room): 0, or the error that stopped it (ENOSPC for
-// a write that took nothing). write: write(2) when empty.
-int WriteAll(int fd, std::string_view bytes, const std::function<bool()>& giveUp = {},
+// a write that took nothing). write: WriteSome when empty.
+int WriteAll(TFileHandle file, std::string_view bytes, const std::function<bool()>& giveUp = {},
              const TWriteCall& write = {});
 
 struct TFileRead {
@@ -63,12 +38,11 @@ TFileRead ReadWholeFile(const std::string& path, std::size_t maxBytes);
 // that a test can watch their order or make one fail.
 struct TFileSteps {
     TWriteCall Write;
-    std::function<int(int fd)> Sync, Close;
+    std::function<int(TFileHandle file)> Sync, Close;
     std::function<int(const char* from, const char* to)> Rename;
     // A rename that fails with EEXIST rather than replace a file at `to`.
     std::function<int(const char* from, const char* to)> RenameNew;
-    // write, fsync, close, rename and renameat2's RENAME_NOREPLACE (a hard link where the file
-    // system cannot do that).
+    // WriteSome, SyncFile, CloseFile, RenameFile and RenameToNewFile.
     static TFileSteps System();
 };
 
@@ -84,7 +58,7 @@ inline constexpr int LeftoverSeconds = 60;
 class TAtomicFile {
 public:
     explicit TAtomicFile(std::string path, TFileSteps steps = TFileSteps::System(),
-                         mode_t mode = 0600);
+                         unsigned mode = 0600);
     // Removes the temporary file unless it was committed.
     ~TAtomicFile();
     TAtomicFile(const TAtomicFile&) = delete;
@@ -106,7 +80,7 @@ private:
 
     TFileSteps steps_;
     std::string path_, temp_;
-    int fd_ = -1;
+    TFileHandle file_ = NoFileHandle;
     bool written_ = false, committed_ = false;
     std::string error_;
 };

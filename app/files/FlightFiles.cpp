@@ -2,14 +2,10 @@
 
 #include "flights/Trace.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdlib>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace {
 std::string CannotWrite(const std::string& path, int error)
@@ -17,10 +13,8 @@ std::string CannotWrite(const std::string& path, int error)
     return "cannot write " + path + ": " + std::strerror(error);
 }
 
-constexpr int WriteFlags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-
 // The waiting for a FIFO's reader: a pause short enough to feel at once when one comes.
-constexpr int ReaderPollMs = 20;
+constexpr std::chrono::milliseconds ReaderPoll{20};
 } // namespace
 
 // Opens without emptying, so that nothing is lost when the two names turn out to be one file.
@@ -28,50 +22,46 @@ constexpr int ReaderPollMs = 20;
 // wait.
 void TFlightFiles::Open(TFile& file)
 {
-    const char* path = file.Path.c_str();
-    int fd = open(path, WriteFlags | O_CREAT | O_EXCL, 0666);
-    if (fd >= 0)
+    const std::string& path = file.Path;
+    TFileHandle fd = OpenToWrite(path, {.Create = true, .OnlyNew = true, .NoWait = true});
+    if (fd != NoFileHandle)
         file.Made = file.Path;
-    if (fd < 0 && errno == EEXIST)
-        fd = open(path, WriteFlags);
-    struct stat info {};
-    if (const int error = errno;
-        fd < 0 && error == ENOENT && lstat(path, &info) == 0 && S_ISLNK(info.st_mode)) {
+    if (fd == NoFileHandle && errno == EEXIST)
+        fd = OpenToWrite(path, {.NoWait = true});
+    TFileStatus status;
+    if (const int error = errno; fd == NoFileHandle && error == ENOENT &&
+                                 StatusOfPath(path, false, status) &&
+                                 status.Kind == TFileStatus::TKind::Link) {
         // A dangling link: the file is made where it points, as a shell's > makes it.
-        fd = open(path, WriteFlags | O_CREAT, 0666);
-        if (fd < 0) {
+        fd = OpenToWrite(path, {.Create = true, .NoWait = true});
+        if (fd == NoFileHandle) {
             const int refused = errno;
-            std::string target(static_cast<std::size_t>(info.st_size) + 1, '\0');
-            const ssize_t n = readlink(path, target.data(), target.size());
-            target.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
             throw EFlightFilesError("cannot write " + file.Path + ": it is a dangling link to " +
-                                        target + " (" + std::strerror(refused) + ")",
+                                        LinkTarget(path) + " (" + std::strerror(refused) + ")",
                                     false);
         }
-        if (char* real = realpath(path, nullptr)) {
-            file.Made = real;
-            std::free(real);
-        }
+        if (std::string real = ResolvedPath(path); !real.empty())
+            file.Made = std::move(real);
     } else {
         errno = error;
     }
-    if (fd < 0 && errno == ENXIO) {
+    if (fd == NoFileHandle && errno == ENXIO) {
         complaints_ << "volantis: waiting for a program to read " << file.Path << '\n'
                     << std::flush;
-        while (fd < 0 && errno == ENXIO) {
+        while (fd == NoFileHandle && errno == ENXIO) {
             if (quitRequested_ && quitRequested_())
                 throw EFlightFilesError("cannot write " + file.Path +
                                             ": ended while waiting for a program to read it",
                                         false);
-            poll(nullptr, 0, ReaderPollMs);
-            fd = open(path, WriteFlags);
+            std::this_thread::sleep_for(ReaderPoll);
+            fd = OpenToWrite(path, {.NoWait = true});
         }
     }
-    if (fd < 0)
+    if (fd == NoFileHandle)
         throw EFlightFilesError(CannotWrite(file.Path, errno), false);
     // Left non-blocking: a write waits for a slow reader in WriteAll, which hears a quit request
     // however the signal falls, where a blocking write would go on waiting.
-    file.Fd = TFileDescriptor(fd);
+    file.Fd = TOpenFile(fd);
 }
 
 void TFlightFiles::Discard()
@@ -79,7 +69,7 @@ void TFlightFiles::Discard()
     for (TFile* file : {&trace_, &record_}) {
         file->Fd.Reset();
         if (!file->Made.empty())
-            unlink(file->Made.c_str());
+            RemoveFile(file->Made);
         file->Made.clear();
     }
 }
@@ -104,25 +94,23 @@ void TFlightFiles::Make(const std::string& tracePath, const std::string& recordP
     trace_.Path = tracePath;
     record_.Path = recordPath;
     TFile* files[2] = {&trace_, &record_};
-    struct stat seen[2] = {};
+    TFileStatus seen[2] = {};
     for (int i = 0; i < 2; ++i) {
         TFile& file = *files[i];
         if (file.Path.empty())
             continue;
         Open(file);
-        fstat(file.Fd.Get(), &seen[i]);
-        file.Regular = S_ISREG(seen[i].st_mode);
+        StatusOfFile(file.Fd.Get(), seen[i]);
+        file.Regular = seen[i].Kind == TFileStatus::TKind::Regular;
     }
     // The same file under two spellings (./, .., a link): both would write over each other.
-    if (Tracing() && Recording() && seen[0].st_dev == seen[1].st_dev &&
-        seen[0].st_ino == seen[1].st_ino)
+    if (Tracing() && Recording() && SameFile(seen[0], seen[1]))
         throw EFlightFilesError("--trace and --record name the same file: " + record_.Path, true);
     // The flight played was read already, but emptying it would lose the player's recording.
-    struct stat played = {};
-    if (!playedPath.empty() && stat(playedPath.c_str(), &played) == 0)
+    TFileStatus played;
+    if (!playedPath.empty() && StatusOfPath(playedPath, true, played))
         for (int i = 0; i < 2; ++i)
-            if (files[i]->Fd.IsOpen() && seen[i].st_dev == played.st_dev &&
-                seen[i].st_ino == played.st_ino)
+            if (files[i]->Fd.IsOpen() && SameFile(seen[i], played))
                 throw EFlightFilesError(std::string("the flight to play and ") +
                                             (i == 0 ? "--trace" : "--record") +
                                             " name the same file: " + files[i]->Path,
@@ -139,7 +127,7 @@ void TFlightFiles::Begin()
         return;
     begun_ = true;
     for (TFile* file : {&trace_, &record_})
-        if (file->Fd.IsOpen() && file->Regular && ftruncate(file->Fd.Get(), 0) != 0) {
+        if (file->Fd.IsOpen() && file->Regular && TruncateFile(file->Fd.Get(), 0) != 0) {
             file->Failed = true;
             complaints_ << "volantis: " << CannotWrite(file->Path, errno) << '\n' << std::flush;
         }
@@ -210,7 +198,7 @@ void TFlightFiles::Write(TFile& file)
         file.Failed = true;
         // A row cut by the full disk goes again: the file ends with the last whole one.
         if (file.Regular) {
-            [[maybe_unused]] const int ignored = ftruncate(file.Fd.Get(), file.Written);
+            TruncateFile(file.Fd.Get(), static_cast<std::uint64_t>(file.Written));
         }
         complaints_ << "volantis: " << CannotWrite(file.Path, error) << '\n' << std::flush;
         file.Kept.clear();

@@ -75,7 +75,7 @@ private:
     struct TFile {
         std::string Path;
         std::string Made; // the file made, to remove on Discard: the link's target for a link
-        TFileDescriptor Fd;
+        TOpenFile Fd;
         bool Regular = false;
         bool Failed = false;
         std::int64_t Written = 0;

@@ -4,12 +4,11 @@
 #include "core/Utf8.h"
 #include "flights/FlightLink.h"
 
+#include "platform/FileSystem.h"
+
 #include <cerrno>
 #include <cstring>
-#include <poll.h>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 // The flight in a file's text: the link it holds, or the recording it is.
@@ -46,7 +45,7 @@ std::string ReadStandardInput(const std::function<bool()>& giveUp)
     std::string bytes;
     char chunk[1 << 16];
     for (;;) {
-        const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        const std::ptrdiff_t n = ReadSome(StandardInput(), chunk, sizeof chunk);
         if (n == 0)
             return bytes;
         if (n > 0) {
@@ -59,10 +58,8 @@ std::string ReadStandardInput(const std::function<bool()>& giveUp)
         if (error == EINTR || error == EAGAIN || error == EWOULDBLOCK) {
             if (giveUp && giveUp())
                 fail("ended while waiting for it");
-            if (error != EINTR) {
-                pollfd wait{STDIN_FILENO, POLLIN, 0};
-                poll(&wait, 1, -1);
-            }
+            if (error != EINTR)
+                WaitToRead(StandardInput(), -1);
             continue;
         }
         fail(std::strerror(error));
@@ -93,8 +90,8 @@ TInputScript ReadRecordedFlight(const std::string& fileOrLink, const std::functi
 {
     if (fileOrLink == StandardInputName)
         return FlightInText("standard input", ReadStandardInput(giveUp));
-    struct stat status {};
-    if (lstat(fileOrLink.c_str(), &status) == 0 || !LooksLikeFlightLink(fileOrLink))
+    if (TFileStatus status;
+        StatusOfPath(fileOrLink, false, status) || !LooksLikeFlightLink(fileOrLink))
         return ReadInputScriptFile(fileOrLink);
     try {
         return TInputScript::Parse(DecodeFlightLink(fileOrLink).Recording);

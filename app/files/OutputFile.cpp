@@ -2,10 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 std::string CannotWrite(const std::string& path, int error)
@@ -16,7 +13,7 @@ std::string CannotWrite(const std::string& path, int error)
 
 TOutputFile::TOutputFile(std::string path, TWriteCall write)
     : path_(std::move(path)), write_(std::move(write)),
-      fd_(open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666))
+      fd_(OpenToWrite(path_, {.Create = true, .Empty = true}))
 {
     if (!fd_.IsOpen())
         throw std::runtime_error(CannotWrite(path_, errno));
@@ -50,11 +47,11 @@ bool TOutputFile::Rewrite(std::size_t offset, std::string_view bytes)
 {
     if (Failed() || !fd_.IsOpen() || !WriteKept())
         return false;
-    auto at = static_cast<off_t>(offset);
-    const TWriteCall positioned = [&](int fd, const void* data, std::size_t size) {
-        const ssize_t n = pwrite(fd, data, size, at);
+    std::uint64_t at = offset;
+    const TWriteCall positioned = [&](TFileHandle file, const void* data, std::size_t size) {
+        const std::ptrdiff_t n = WriteSomeAt(file, data, size, at);
         if (n > 0)
-            at += n;
+            at += static_cast<std::uint64_t>(n);
         return n;
     };
     if (const int error = WriteAll(fd_.Get(), bytes, {}, positioned))
@@ -76,10 +73,11 @@ bool TOutputFile::Close()
 
 void TOutputFile::Remove()
 {
-    struct stat info {};
-    const bool regular = fd_.IsOpen() ? fstat(fd_.Get(), &info) == 0 && S_ISREG(info.st_mode)
-                                      : lstat(path_.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    TFileStatus status;
+    const bool regular =
+        (fd_.IsOpen() ? StatusOfFile(fd_.Get(), status) : StatusOfPath(path_, false, status)) &&
+        status.Kind == TFileStatus::TKind::Regular;
     fd_.Reset();
     if (regular)
-        unlink(path_.c_str());
+        RemoveFile(path_);
 }

@@ -14,7 +14,7 @@ public:
     static constexpr std::size_t PieceBytes = 64 * 1024;
 
     // Makes or empties path. Throws std::runtime_error "cannot write PATH: reason". write: what
-    // appends, write(2) when empty (a stand-in for the tests).
+    // appends, WriteSome when empty (a stand-in for the tests).
     explicit TOutputFile(std::string path, TWriteCall write = {});
     TOutputFile(const TOutputFile&) = delete;
     TOutputFile& operator=(const TOutputFile&) = delete;
@@ -40,7 +40,7 @@ private:
 
     std::string path_;
     TWriteCall write_;
-    TFileDescriptor fd_;
+    TOpenFile fd_;
     std::string kept_;
     std::string error_;
 };

@@ -59,10 +59,16 @@ set(emscripten_pattern "^[<\"]emscripten[/.]")
 set(emscripten_homes platform/web)
 set(xlib_pattern "^[<\"](X11/|SDL_syswm\\.h)")
 set(xlib_homes platform/sdl)
-set(windows_pattern "^[<\"]([Ww]indows|winbase|winuser|shellapi|shlobj|knownfolders|timeapi|io|direct|share)\\.h[>\"]$")
+set(windows_pattern "^[<\"]([Ww]indows|winbase|winuser|wincon|winnls|winerror|fileapi|handleapi|processenv|synchapi|consoleapi|shellapi|shlobj|shlwapi|knownfolders|timeapi|mmsystem|objbase|combaseapi|io|direct|share|process|conio|tchar)\\.h[>\"]$")
 set(windows_homes platform/windows tests/platform/windows)
+# The POSIX calls (descriptors, FIFOs, signals, locale_t, the process's limits): the system rooms
+# wrap them behind platform/'s headers; the X connection's wait in platform/sdl; the tests that
+# make FIFOs, links and child processes; the tick timing's process figures.
+set(posix_pattern "^[<\"](unistd|fcntl|poll|dirent|pwd|grp|termios|signal|dlfcn|pthread|spawn|sched|langinfo|libgen|glob|fnmatch|ftw|utime|netdb|syslog|strings|sys/[a-z_/]+|arpa/[a-z]+|netinet/[a-z]+)\\.h[>\"]$")
+set(posix_homes platform/posix platform/windows platform/sdl tests/app/files tests/platform/posix
+    bench/tick_timing)
 # Rooms that hold the game and its runs the same on every system: no system's macros in them.
-set(system_neutral_rooms game sprite media flights run clip)
+set(system_neutral_rooms game sprite media flights run clip app/files app/clip)
 set(system_macro_pattern "^[ \t]*#[ \t]*(if|ifdef|ifndef|elif).*(_WIN32|_WIN64|__MINGW|_MSC_VER|__linux__|__unix__|__APPLE__)")
 set(codecs_pattern "^[<\"](vpx/|opus[/.]|opus_)")
 set(codecs_homes platform/codecs)
@@ -130,7 +136,7 @@ foreach(file IN LISTS files)
     endif()
     set(target "${CMAKE_MATCH_1}")
     math(EXPR include_count "${include_count} + 1")
-    foreach(lib sdl openal fontconfig emscripten xlib windows codecs)
+    foreach(lib sdl openal fontconfig emscripten xlib windows posix codecs)
       if(target MATCHES "${${lib}_pattern}")
         in_homes("${file}" "${${lib}_homes}" allowed)
         if(NOT allowed)

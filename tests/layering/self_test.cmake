@@ -77,7 +77,20 @@ set(plants
   "clip/PlantedCodecs.cpp|#include \"platform/codecs/ClipCodecs.h\""
   "platform/codecs/PlantedSibling.cpp|#include \"platform/openal/OpenAlOutput.h\""
   "app/files/PlantedClip.cpp|#include \"clip/FlightClip.h\""
-  "app/clip/PlantedBackend.cpp|#include \"platform/sdl/SdlWindow.h\"")
+  "app/clip/PlantedBackend.cpp|#include \"platform/sdl/SdlWindow.h\""
+  "app/files/PlantedUnistd.cpp|#include <unistd.h>"
+  "app/files/PlantedStat.h|#include <sys/stat.h>"
+  "app/clip/PlantedFcntl.cpp|#include <fcntl.h>"
+  "app/PlantedPoll.cpp|#include <poll.h>"
+  "tools/replay/PlantedUnistd.cpp|#include <unistd.h>"
+  "game/PlantedDirent.cpp|#include <dirent.h>"
+  "platform/openal/PlantedPthread.cpp|#include <pthread.h>"
+  "tests/game/PlantedFcntl.cpp|#include <fcntl.h>"
+  "app/files/PlantedIo.cpp|#include <io.h>"
+  "tools/replay/PlantedWindows.cpp|#include <windows.h>"
+  "app/PlantedFileApi.cpp|#include <fileapi.h>"
+  "app/files/PlantedSystemMacro.cpp|#ifdef _WIN32"
+  "app/clip/PlantedSystemMacro.cpp|#if defined(__linux__)")
 foreach(plant IN LISTS plants)
   string(FIND "${plant}" "|" bar)
   string(SUBSTRING "${plant}" 0 ${bar} file)
