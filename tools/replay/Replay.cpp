@@ -1,9 +1,9 @@
 // volantis-replay: the game's own form, components and tick on the headless backends, driven by
 // a simulated clock that moves one timer interval per idle call, so that every idle call ticks.
-#include "app/clip/ClipCommand.h"
-#include "app/files/InputScriptFile.h"
-#include "app/files/OutputFile.h"
 #include "core/FrameHash.h"
+#include "files/InputScriptFile.h"
+#include "files/OutputFile.h"
+#include "files/clip/ClipCommand.h"
 #include "flights/InputScript.h"
 #include "flights/Trace.h"
 #include "flights/UnseenTicks.h"

@@ -1,6 +1,6 @@
 // The file calls on Windows' handles and wide calls: the Windows counterparts of the Linux file
 // tests that need FIFOs, symbolic links or signals.
-#include "app/files/FileAccess.h"
+#include "files/FileAccess.h"
 #include "platform/FileSystem.h"
 
 #include <gtest/gtest.h>

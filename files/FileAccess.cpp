@@ -1,4 +1,4 @@
-#include "app/files/FileAccess.h"
+#include "files/FileAccess.h"
 
 #include <cerrno>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "app/files/FlightFiles.h"
+#include "files/FlightFiles.h"
 
 #include "flights/Trace.h"
 

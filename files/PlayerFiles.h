@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/files/UserFolders.h"
+#include "files/UserFolders.h"
 #include "run/PlayerSettings.h"
 #include "run/RememberedState.h"
 

@@ -2,7 +2,7 @@
 // opened without blocking, and every message "cannot read FILE: reason" or "FILE:LINE: what" in
 // printable ASCII, whatever the file holds.
 #include "FifoWatch.h"
-#include "app/files/InputScriptFile.h"
+#include "files/InputScriptFile.h"
 #include "flights/FlightLink.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/files/FileAccess.h"
+#include "files/FileAccess.h"
 
 #include <string>
 #include <string_view>

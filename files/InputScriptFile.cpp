@@ -1,7 +1,7 @@
-#include "app/files/InputScriptFile.h"
+#include "files/InputScriptFile.h"
 
-#include "app/files/FileAccess.h"
 #include "core/Utf8.h"
+#include "files/FileAccess.h"
 #include "flights/FlightLink.h"
 
 #include "platform/FileSystem.h"

@@ -1,6 +1,6 @@
 // One whole write through the seam: a write that takes nothing is a full disk, and a signal that
 // fails a write or cuts it short gives it up only when the caller says so.
-#include "app/files/FileAccess.h"
+#include "files/FileAccess.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // the state file's atomic replacement (a crash or a full disk between writing and renaming
 // leaves the old file), and the messages the program gives for each problem.
 #include "FifoWatch.h"
-#include "app/files/FileAccess.h"
-#include "app/files/PlayerFiles.h"
+#include "files/FileAccess.h"
+#include "files/PlayerFiles.h"
 #include "platform/sdl/SdlKeyMap.h"
 
 #include <gtest/gtest.h>

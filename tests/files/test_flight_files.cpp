@@ -2,7 +2,7 @@
 // lead to one file, written in whole rows at least every FlushInterval ms, and a refused write
 // told once with the file's name and the system's reason.
 #include "FifoWatch.h"
-#include "app/files/FlightFiles.h"
+#include "files/FlightFiles.h"
 #include "flights/Trace.h"
 #include "platform/sdl/QuitSignals.h"
 

@@ -1,4 +1,4 @@
-#include "app/files/WatchedRecording.h"
+#include "files/WatchedRecording.h"
 
 #include "flights/FlightPlayback.h"
 #include "flights/InputRecording.h"

@@ -1,9 +1,9 @@
 // Where screenshots go and their names: the pictures folder as xdg-user-dir, the home folder or
 // the current folder says; one name per second and "-N" after it; no file is ever overwritten,
 // nor one left cut short.
-#include "app/files/FileAccess.h"
-#include "app/files/ScreenshotFile.h"
-#include "app/files/ScreenshotWriter.h"
+#include "files/FileAccess.h"
+#include "files/ScreenshotFile.h"
+#include "files/ScreenshotWriter.h"
 #include "run/ScreenshotName.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/files/OutputFile.h"
+#include "files/OutputFile.h"
 
 #include <cerrno>
 #include <cstring>

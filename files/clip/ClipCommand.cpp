@@ -1,8 +1,8 @@
-#include "app/clip/ClipCommand.h"
+#include "files/clip/ClipCommand.h"
 
-#include "app/files/FileAccess.h"
-#include "app/files/InputScriptFile.h"
 #include "clip/FlightClip.h"
+#include "files/FileAccess.h"
+#include "files/InputScriptFile.h"
 #include "platform/FileSystem.h"
 #include "platform/codecs/ClipCodecs.h"
 

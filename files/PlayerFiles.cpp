@@ -1,6 +1,6 @@
-#include "app/files/PlayerFiles.h"
+#include "files/PlayerFiles.h"
 
-#include "app/files/FileAccess.h"
+#include "files/FileAccess.h"
 
 #include <string_view>
 

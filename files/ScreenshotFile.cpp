@@ -1,6 +1,6 @@
-#include "app/files/ScreenshotFile.h"
+#include "files/ScreenshotFile.h"
 
-#include "app/files/FileAccess.h"
+#include "files/FileAccess.h"
 #include "run/ScreenshotName.h"
 
 #include <algorithm>

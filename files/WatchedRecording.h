@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/files/FlightFiles.h"
+#include "files/FlightFiles.h"
 
 #include <cstdint>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "app/files/ScreenshotWriter.h"
+#include "files/ScreenshotWriter.h"
 
-#include "app/files/ScreenshotFile.h"
+#include "files/ScreenshotFile.h"
 #include "pixels/Rgb24.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/files/FileAccess.h"
-#include "app/files/UserFolders.h"
+#include "files/FileAccess.h"
+#include "files/UserFolders.h"
 
 #include <cstdint>
 #include <ctime>

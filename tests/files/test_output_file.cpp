@@ -1,6 +1,6 @@
 // The files a headless run writes: kept and written in pieces, the first refused write told once
 // as "cannot write PATH: reason" and nothing written after it, a picture cut short removed.
-#include "app/files/OutputFile.h"
+#include "files/OutputFile.h"
 
 #include <gtest/gtest.h>
 
