@@ -82,6 +82,8 @@ int main(int argc, char** argv)
     UseParentConsole();
     // Before anything is made: a signal ends the game the way closing its window does.
     InstallQuitSignals();
+    // Last to go: on Windows a closed console holds the process until the files are complete.
+    const TQuitCompletion completion;
     const std::vector<std::string> arguments = ProgramArguments(argc, argv);
     const std::vector<std::string_view> args(arguments.begin(), arguments.end());
     const TCommandLine options = ParseCommandLine(args);
