@@ -8,9 +8,9 @@
 #include <string_view>
 #include <utility>
 
-// The programs' way into the file system: a file descriptor owned, a write made whole, a small
-// file read whole, and a file replaced so that readers see the old or the new content, never a
-// mixture. The flight files and the screenshots build on them.
+// The programs' way into the file system, over the system's calls (platform/FileSystem.h): a write
+// made whole, a small file read whole, and a file replaced so that readers see the old or the new
+// content, never a mixture. The flight files and the screenshots build on them.
 
 // WriteSome (platform/FileSystem.h), or a stand-in for it.
 using TWriteCall =

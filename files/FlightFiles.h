@@ -71,7 +71,7 @@ public:
     void Discard();
 
 private:
-    // Owns its descriptor, so that one opened before a refusal in the constructor is closed.
+    // Owns its file, so that one opened before a refusal in the constructor is closed.
     struct TFile {
         std::string Path;
         std::string Made; // the file made, to remove on Discard: the link's target for a link
