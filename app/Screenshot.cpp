@@ -1,6 +1,6 @@
 #include "app/Screenshot.h"
 
-#include "app/files/ScreenshotFile.h"
+#include "files/ScreenshotFile.h"
 #include "game/Form1.h"
 #include "platform/LocalTime.h"
 #include "platform/SurfaceLock.h"

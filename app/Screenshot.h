@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/files/ScreenshotWriter.h"
+#include "files/ScreenshotWriter.h"
 
 class TForm1;
 

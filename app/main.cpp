@@ -2,18 +2,19 @@
 // it reads the player's settings file and keeps the window's state in a file of its own.
 #include "app/Screenshot.h"
 #include "app/Timedemo.h"
-#include "app/clip/ClipCommand.h"
-#include "app/files/FileAccess.h"
-#include "app/files/FlightFiles.h"
-#include "app/files/InputScriptFile.h"
-#include "app/files/PlayerFiles.h"
-#include "app/files/WatchedRecording.h"
+#include "files/FileAccess.h"
+#include "files/FlightFiles.h"
+#include "files/InputScriptFile.h"
+#include "files/PlayerFiles.h"
+#include "files/WatchedRecording.h"
+#include "files/clip/ClipCommand.h"
 #include "flights/FlightLink.h"
 #include "flights/FlightMoment.h"
 #include "flights/FlightPlayback.h"
 #include "flights/InputRecording.h"
 #include "flights/Trace.h"
 #include "platform/Application.h"
+#include "platform/FileSystem.h"
 #include "platform/GlyphSource.h"
 #include "platform/ParentConsole.h"
 #include "platform/ProgramArguments.h"
@@ -42,7 +43,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -67,7 +67,7 @@ int ShareFlight(const TCommandLine& options)
     const TPlayerFiles playerFiles =
         LoadPlayerFiles(options.ConfigFile, env, KeyFromName, std::cerr);
     if (const int error =
-            WriteAll(STDOUT_FILENO, FlightLink(playerFiles.Settings.WebPage, code) + '\n')) {
+            WriteAll(StandardOutput(), FlightLink(playerFiles.Settings.WebPage, code) + '\n')) {
         std::cerr << "volantis: cannot write the link to standard output: " << std::strerror(error)
                   << '\n';
         return 1;
@@ -82,6 +82,8 @@ int main(int argc, char** argv)
     UseParentConsole();
     // Before anything is made: a signal ends the game the way closing its window does.
     InstallQuitSignals();
+    // Last to go: on Windows a closed console holds the process until the files are complete.
+    const TQuitCompletion completion;
     const std::vector<std::string> arguments = ProgramArguments(argc, argv);
     const std::vector<std::string_view> args(arguments.begin(), arguments.end());
     const TCommandLine options = ParseCommandLine(args);
@@ -100,7 +102,7 @@ int main(int argc, char** argv)
     case TCommandLine::TAction::Clip:
         // Made headless, without a window; a quit signal stops it, leaving nothing.
         return MakeClipFile({options.ClipFlight, options.ClipFile, options.From, options.To},
-                            "volantis", std::cerr, isatty(STDERR_FILENO) == 1, QuitRequested);
+                            "volantis", std::cerr, IsTerminal(StandardError()), QuitRequested);
     case TCommandLine::TAction::Play:
         break;
     }

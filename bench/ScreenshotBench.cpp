@@ -1,6 +1,6 @@
 // What F12 costs the tick that takes it: before, the pictures folder asked of xdg-user-dir and
 // the PNG encoded on the game's thread; now a copy of the frame handed to the writer's thread.
-#include "app/files/ScreenshotWriter.h"
+#include "files/ScreenshotWriter.h"
 #include "pixels/Rgb24.h"
 #include "tools/png/PngWriter.h"
 

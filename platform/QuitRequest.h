@@ -12,3 +12,17 @@ bool TakeQuitRequest();
 // True once a request came, taken or not: what a write a reader holds up gives up on, also
 // while the game ends after the close request.
 bool QuitSignalled();
+
+// Said as the program ends, its files complete. On Windows a closed console, a logoff or a
+// shutdown holds the process in the console's handler until then: Windows ends the process as
+// soon as that handler returns. Nothing on Linux, where the signal's handler returned at once.
+void QuitCompleted();
+
+// Says QuitCompleted when it goes: made first in main, so it goes last, after the files.
+class TQuitCompletion {
+public:
+    TQuitCompletion() = default;
+    ~TQuitCompletion() { QuitCompleted(); }
+    TQuitCompletion(const TQuitCompletion&) = delete;
+    TQuitCompletion& operator=(const TQuitCompletion&) = delete;
+};

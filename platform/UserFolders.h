@@ -21,5 +21,5 @@ std::string StateFolder(const TEnvironment& env);
 // The game's own folder inside those: "volantis" on Linux, "Volantis" on Windows.
 std::string_view GameFolderName();
 // The user's pictures folder as the system itself knows it (Windows' known folder, wherever the
-// user moved it); empty on Linux, where app/files reads the XDG user-dirs file instead.
+// user moved it); empty on Linux, where files reads the XDG user-dirs file instead.
 std::string KnownPicturesFolder();

@@ -9,8 +9,8 @@
 // `--trace` (?trace=1) records the trace rows of a game played in the page too. `--play FILE`
 // shows a recorded flight, `--play-link FILE` the flight in a link (the page's #flight=CODE),
 // and the viewer flies on at its end or at the first key, touch or button.
-#include "app/files/InputScriptFile.h"
 #include "core/FrameHash.h"
+#include "files/InputScriptFile.h"
 #include "flights/FlightLink.h"
 #include "flights/FlightMoment.h"
 #include "flights/FlightPlayback.h"

@@ -48,3 +48,5 @@ bool TakeQuitRequest()
     quitRequested = 0;
     return true;
 }
+
+void QuitCompleted() {}

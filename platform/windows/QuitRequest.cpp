@@ -1,28 +1,33 @@
 #include "platform/QuitRequest.h"
-
-#include <windows.h>
+#include "platform/windows/ConsoleEvent.h"
 
 #include <atomic>
 
 namespace {
 std::atomic<bool> quitRequested{false}, quitSignalled{false};
 
-// Called on a thread of its own. Ctrl+C and Ctrl+Break are answered at once; for the console
-// closed, logging off and shutting down Windows ends the process as soon as the handler returns,
-// so the handler waits there while the game completes its files and leaves main (which ends the
-// process); Windows gives it 5 seconds for a closed console, more at logoff.
+// Set once, when the program's files are complete.
+HANDLE Completed()
+{
+    static const HANDLE completed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    return completed;
+}
+} // namespace
+
 BOOL WINAPI OnConsoleEvent(DWORD event)
 {
     quitRequested = true;
     quitSignalled = true;
+    // Ctrl+C and Ctrl+Break are answered at once; the rest end the process on return, so the
+    // game completes its files meanwhile, as a closed window does.
     if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
-        Sleep(20000);
+        WaitForSingleObject(Completed(), ConsoleEventPatienceMs);
     return TRUE;
 }
-} // namespace
 
 void InstallQuitRequests()
 {
+    Completed();
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 
@@ -39,4 +44,9 @@ bool QuitSignalled()
 bool TakeQuitRequest()
 {
     return quitRequested.exchange(false);
+}
+
+void QuitCompleted()
+{
+    SetEvent(Completed());
 }

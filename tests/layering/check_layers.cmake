@@ -1,9 +1,9 @@
 # The layering of the house, checked on the source tree:
 #   cmake -DROOT=<source tree> -P check_layers.cmake
-# Fails on an include of SDL, OpenAL, fontconfig, emscripten, libvpx or libopus outside the
-# folders that wrap them, and on an include from one room of the layers into a room above it (or
-# beside it: the backends do not see each other). Folders outside the rooms (app but app/files
-# and app/clip, tools, tests, bench, fuzz, assets) sit on top and may include any room.
+# Fails on an include of SDL, OpenAL, fontconfig, emscripten, libvpx, libopus, Windows' or
+# POSIX's headers outside the folders that wrap them, and on an include from one room of the
+# layers into a room above it (or beside it: the backends do not see each other). Folders outside
+# the rooms (app, tools, tests, bench, fuzz, assets) sit on top and may include any room.
 cmake_minimum_required(VERSION 3.25)
 if(NOT ROOT OR NOT IS_DIRECTORY "${ROOT}")
   message(FATAL_ERROR "usage: cmake -DROOT=<source tree> -P check_layers.cmake")
@@ -12,7 +12,7 @@ endif()
 # The rooms, lowest first, each with what it may include besides itself.
 set(rooms core pixels platform platform/posix platform/windows platform/sdl platform/openal
           platform/fonts platform/headless platform/web platform/codecs media sprite game flights
-          run app/files clip app/clip)
+          run files clip files/clip)
 set(may_core "")
 set(may_pixels core)
 set(may_platform core pixels)
@@ -36,13 +36,13 @@ set(may_game core pixels platform media sprite assets)
 # the player's settings, pause, the loop) over both; the programs' file access over all three.
 set(may_flights core pixels platform media sprite assets game)
 set(may_run core pixels platform media sprite assets game flights)
-set(may_app/files core pixels platform media sprite assets game flights run)
+set(may_files core pixels platform media sprite assets game flights run)
 # A flight made a clip: replayed on the headless set, encoded through the codecs' interfaces
-# (platform/), never a path and never a codec library chosen; --clip (app/clip) reads the
+# (platform/), never a path and never a codec library chosen; --clip (files/clip) reads the
 # flight, chooses the codecs and writes the file.
 set(may_clip core pixels platform platform/headless media sprite assets game flights run)
-set(may_app/clip core pixels platform platform/headless platform/codecs media sprite assets game
-    flights run app/files clip)
+set(may_files/clip core pixels platform platform/headless platform/codecs media sprite assets game
+    flights run files clip)
 # Top-level folders an include can name; those not rooms are above every room.
 set(tops ${rooms} app assets tools tests bench fuzz)
 
@@ -59,10 +59,16 @@ set(emscripten_pattern "^[<\"]emscripten[/.]")
 set(emscripten_homes platform/web)
 set(xlib_pattern "^[<\"](X11/|SDL_syswm\\.h)")
 set(xlib_homes platform/sdl)
-set(windows_pattern "^[<\"]([Ww]indows|winbase|winuser|shellapi|shlobj|knownfolders|timeapi|io|direct|share)\\.h[>\"]$")
+set(windows_pattern "^[<\"]([Ww]indows|winbase|winuser|wincon|winnls|winerror|fileapi|handleapi|processenv|synchapi|consoleapi|shellapi|shlobj|shlwapi|knownfolders|timeapi|mmsystem|objbase|combaseapi|io|direct|share|process|conio|tchar)\\.h[>\"]$")
 set(windows_homes platform/windows tests/platform/windows)
+# The POSIX calls (descriptors, FIFOs, signals, locale_t, the process's limits): the system rooms
+# wrap them behind platform/'s headers; the X connection's wait in platform/sdl; the tests that
+# make FIFOs, links and child processes; the tick timing's process figures.
+set(posix_pattern "^[<\"](unistd|fcntl|poll|dirent|pwd|grp|termios|signal|dlfcn|pthread|spawn|sched|langinfo|libgen|glob|fnmatch|ftw|utime|netdb|syslog|strings|sys/[a-z_/]+|arpa/[a-z]+|netinet/[a-z]+)\\.h[>\"]$")
+set(posix_homes platform/posix platform/windows platform/sdl tests/files tests/platform/posix
+    bench/tick_timing)
 # Rooms that hold the game and its runs the same on every system: no system's macros in them.
-set(system_neutral_rooms game sprite media flights run clip)
+set(system_neutral_rooms game sprite media flights run clip files files/clip)
 set(system_macro_pattern "^[ \t]*#[ \t]*(if|ifdef|ifndef|elif).*(_WIN32|_WIN64|__MINGW|_MSC_VER|__linux__|__unix__|__APPLE__)")
 set(codecs_pattern "^[<\"](vpx/|opus[/.]|opus_)")
 set(codecs_homes platform/codecs)
@@ -130,7 +136,7 @@ foreach(file IN LISTS files)
     endif()
     set(target "${CMAKE_MATCH_1}")
     math(EXPR include_count "${include_count} + 1")
-    foreach(lib sdl openal fontconfig emscripten xlib windows codecs)
+    foreach(lib sdl openal fontconfig emscripten xlib windows posix codecs)
       if(target MATCHES "${${lib}_pattern}")
         in_homes("${file}" "${${lib}_homes}" allowed)
         if(NOT allowed)

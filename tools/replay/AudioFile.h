@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/files/OutputFile.h"
+#include "files/OutputFile.h"
 
 #include <cstdint>
 #include <string>

@@ -1,14 +1,16 @@
 // volantis-replay: the game's own form, components and tick on the headless backends, driven by
 // a simulated clock that moves one timer interval per idle call, so that every idle call ticks.
-#include "app/clip/ClipCommand.h"
-#include "app/files/InputScriptFile.h"
-#include "app/files/OutputFile.h"
 #include "core/FrameHash.h"
+#include "files/InputScriptFile.h"
+#include "files/OutputFile.h"
+#include "files/clip/ClipCommand.h"
 #include "flights/InputScript.h"
 #include "flights/Trace.h"
 #include "flights/UnseenTicks.h"
 #include "game/Form1.h"
 #include "platform/Application.h"
+#include "platform/FileSystem.h"
+#include "platform/ProgramArguments.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "run/GameRun.h"
 #include "tools/png/PngWriter.h"
@@ -27,7 +29,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -67,16 +68,16 @@ std::int64_t ParseCount(const std::string& s, const char* what)
     Usage(std::string("bad ") + what + " '" + s + "'");
 }
 
-Options ParseOptions(int argc, char** argv)
+Options ParseOptions(const std::vector<std::string>& args)
 {
     Options o;
     bool haveTicks = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string arg = args[i];
         auto value = [&]() -> std::string {
-            if (i + 1 >= argc)
+            if (i + 1 >= args.size())
                 Usage(arg + " needs a value");
-            return argv[++i];
+            return args[++i];
         };
         if (arg == "--ticks") {
             o.Ticks = ParseCount(value(), "tick count");
@@ -120,7 +121,7 @@ Options ParseOptions(int argc, char** argv)
         }
     }
     if (o.Clip) {
-        if (argc - 1 != 3 + 2 * (o.From.has_value() + o.To.has_value()))
+        if (args.size() != 3u + 2u * (o.From.has_value() + o.To.has_value()))
             Usage("--clip goes alone, or with --from and --to");
         o.Clip->From = o.From;
         o.Clip->To = o.To;
@@ -338,10 +339,11 @@ void PrintSpeed(std::int64_t ticks, std::chrono::steady_clock::time_point starte
 
 int main(int argc, char** argv)
 {
-    const Options options = ParseOptions(argc, argv);
+    // UTF-8 on every system: Windows' own narrow arguments are in its code page.
+    const Options options = ParseOptions(ProgramArguments(argc, argv));
     if (options.Clip)
         return MakeClipFile(*options.Clip, "volantis-replay", std::cerr,
-                            isatty(STDERR_FILENO) == 1);
+                            IsTerminal(StandardError()));
     TRunFiles files = OpenRunFiles(options);
     const std::int64_t from = options.From.value_or(0);
     if (from > files.Script.LastTick())

@@ -1,0 +1,54 @@
+// The console's events reach the game as a quit request, as SIGTERM does on Linux, and a closed
+// console waits for the files to be complete before Windows ends the process.
+#include "platform/QuitRequest.h"
+#include "platform/windows/ConsoleEvent.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+// Windows calls the handler on a thread of its own. Ctrl+Break is answered at once.
+TEST(QuitRequest, ABreakAsksTheGameToQuit)
+{
+    InstallQuitRequests();
+    // Installed: only a handler that is there can be taken away.
+    ASSERT_TRUE(SetConsoleCtrlHandler(OnConsoleEvent, FALSE));
+    ASSERT_TRUE(SetConsoleCtrlHandler(OnConsoleEvent, TRUE));
+    TakeQuitRequest();
+    ASSERT_FALSE(QuitRequested());
+    std::thread windows([] { EXPECT_TRUE(OnConsoleEvent(CTRL_BREAK_EVENT)); });
+    windows.join();
+    EXPECT_TRUE(QuitRequested());
+    EXPECT_TRUE(QuitSignalled());
+    EXPECT_TRUE(TakeQuitRequest());
+    EXPECT_FALSE(QuitRequested());
+    EXPECT_TRUE(QuitSignalled()) << "a write a reader holds up must still give up";
+}
+
+TEST(QuitRequest, AClosedConsoleHoldsTheProcessUntilTheFilesAreComplete)
+{
+    TakeQuitRequest();
+    std::atomic<bool> returned{false};
+    std::thread windows([&] {
+        OnConsoleEvent(CTRL_CLOSE_EVENT);
+        returned = true;
+    });
+    for (int i = 0; i < 300 && !QuitRequested(); ++i)
+        Sleep(10);
+    EXPECT_TRUE(TakeQuitRequest()) << "the game is asked to quit at once";
+    Sleep(300);
+    EXPECT_FALSE(returned) << "Windows would end the process before the files are complete";
+    const DWORD completed = GetTickCount();
+    {
+        const TQuitCompletion completion; // main's last object, going
+    }
+    windows.join();
+    EXPECT_LT(GetTickCount() - completed, 1000u) << "held past the files' completion";
+    // Logging off later finds the files complete: no wait.
+    const DWORD start = GetTickCount();
+    EXPECT_TRUE(OnConsoleEvent(CTRL_LOGOFF_EVENT));
+    EXPECT_LT(GetTickCount() - start, 1000u);
+}
+} // namespace
