@@ -205,15 +205,127 @@ function flightToClip(stretch) {
   return lines.join('\n');
 }
 
-// The Clip button: a click makes the clip (Shift+click as MP4, where H.264 encodes), showing
-// how far it is; a click meanwhile stops it. The clip is handed to the share sheet where the
-// browser shares files, downloaded elsewhere. page.clip tells the tests how it went. The
-// timeline's button gives the stretch from the moment shown on.
+// The choice of format where the browser encodes both, a box of two buttons a finger can hit
+// by the button that opened it, where it covers no other control and not the picture's middle
+// (the nearest such spot); a tap elsewhere, Escape, the button again or a new size closes it.
+const ChoiceMargin = 4;
+let choice = null;
+const rectOf = (e) => { const r = e.getBoundingClientRect(); return {x: r.left, y: r.top, w: r.width, h: r.height}; };
+const meets = (a, b) => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+
+function closeChoice(refocus) {
+  if (!choice) return;
+  const {box, opener, listeners} = choice;
+  choice = null;
+  page.clipChoice = null;
+  box.remove();
+  for (const [target, type, f] of listeners) target.removeEventListener(type, f, true);
+  if (refocus) opener.focus();
+}
+
+// Where a w x h box goes: the free spot nearest the opener, trying the corners and edges that the
+// screen's, the controls' and the opener's edges make.
+function freeSpot(opener, box, w, h) {
+  const W = innerWidth, H = innerHeight;
+  const others = Array.from(document.querySelectorAll(
+    'button, input, select, textarea, a[href], #linkbox, #kept, #errorbox'))
+    .filter((e) => !box.contains(e)).map(rectOf).filter((r) => r.w > 0 && r.h > 0);
+  const picture = rectOf(document.getElementById('canvas'));
+  others.push({x: picture.x + picture.w / 4, y: picture.y + picture.h / 4, w: picture.w / 2,
+               h: picture.h / 2});
+  const at = rectOf(opener);
+  const xs = [ChoiceMargin, W - w - ChoiceMargin, at.x, at.x + at.w - w, at.x + (at.w - w) / 2];
+  const ys = [ChoiceMargin, H - h - ChoiceMargin, at.y, at.y + at.h - h, at.y + (at.h - h) / 2];
+  for (const r of others) {
+    xs.push(r.x - w - ChoiceMargin, r.x + r.w + ChoiceMargin);
+    ys.push(r.y - h - ChoiceMargin, r.y + r.h + ChoiceMargin);
+  }
+  let best = null, distance = Infinity;
+  for (const x of xs) {
+    for (const y of ys) {
+      const r = {x: Math.round(x), y: Math.round(y), w: w, h: h};
+      if (r.x < 0 || r.y < 0 || r.x + w > W || r.y + h > H) continue;
+      const d = Math.hypot(r.x + w / 2 - at.x - at.w / 2, r.y + h / 2 - at.y - at.h / 2);
+      if (d < distance && !others.some((o) => meets(r, o))) {
+        best = r;
+        distance = d;
+      }
+    }
+  }
+  return best;
+}
+
+function offerChoice(opener, choose) {
+  const box = document.createElement('div');
+  box.id = 'clip-choice';
+  box.setAttribute('role', 'group');
+  box.setAttribute('aria-label', 'The clip\'s format');
+  Object.assign(box.style, {position: 'absolute', display: 'flex', gap: '4px', padding: '4px',
+    boxSizing: 'border-box', background: 'rgba(16, 20, 24, 0.95)', border: '1px solid #6a8aaa',
+    borderRadius: '4px', zIndex: '3', touchAction: 'manipulation', visibility: 'hidden'});
+  for (const [format, text, title] of [['webm', 'WebM', 'VP9 and Opus in WebM'],
+                                       ['mp4', 'MP4', 'H.264 in MP4, for feeds that take only that']]) {
+    const b = document.createElement('button');
+    b.type = 'button';
+    b.id = 'clip-' + format;
+    b.textContent = text;
+    b.title = title;
+    Object.assign(b.style, {minWidth: '64px', minHeight: '48px', font: '16px sans-serif',
+      color: '#e8e8e8', background: 'rgba(40, 56, 72, 0.95)', border: '1px solid #3a4a5a',
+      borderRadius: '4px', margin: '0'});
+    b.addEventListener('click', function () {
+      closeChoice(false);
+      choose(format);
+    });
+    box.appendChild(b);
+  }
+  document.getElementById('stage').appendChild(box);
+  // Side by side where that fits, else one above the other.
+  let spot = freeSpot(opener, box, box.offsetWidth, box.offsetHeight);
+  if (!spot) {
+    box.style.flexDirection = 'column';
+    spot = freeSpot(opener, box, box.offsetWidth, box.offsetHeight);
+  }
+  // No free room at all: over the opener itself, which it stands for meanwhile.
+  if (!spot) {
+    const at = rectOf(opener);
+    spot = {x: Math.max(0, Math.min(innerWidth - box.offsetWidth, at.x)),
+            y: Math.max(0, Math.min(innerHeight - box.offsetHeight, at.y))};
+  }
+  Object.assign(box.style, {left: spot.x + 'px', top: spot.y + 'px', visibility: 'visible'});
+  const outside = function (e) {
+    if (!box.contains(e.target) && !opener.contains(e.target)) closeChoice(false);
+  };
+  const key = function (e) {
+    if (e.key === 'Escape') {
+      e.preventDefault();
+      closeChoice(true);
+    }
+  };
+  const resized = function () { closeChoice(false); };
+  const listeners = [[document, 'pointerdown', outside], [document, 'keydown', key],
+                     [window, 'resize', resized]];
+  for (const [target, type, f] of listeners) target.addEventListener(type, f, true);
+  choice = {box, opener, listeners};
+  page.clipChoice = {opener: opener.id, formats: ['webm', 'mp4']};
+  box.firstChild.focus();
+}
+
+// The Clip button: a click offers WebM or MP4 where the browser encodes H.264 (a Shift+click
+// makes the MP4 at once), elsewhere makes the WebM at once, and shows how far the clip is; a
+// click meanwhile stops it. The clip is handed to the share sheet where the browser shares
+// files, downloaded elsewhere. page.clip tells the tests how it went. The timeline's button
+// gives the stretch from the moment shown on.
 let running = null;
 export async function clickClip(button, event, stretch) {
   if (running) {
     running.abort();
     return;
+  }
+  if (choice) {
+    const again = choice.opener === button;
+    closeChoice(again);
+    if (again) return;
   }
   const why = missing();
   if (why) {
@@ -221,7 +333,16 @@ export async function clickClip(button, event, stretch) {
     tell('No clip: ' + why + '.');
     return;
   }
-  const format = event.shiftKey && await supported('mp4') ? 'mp4' : 'webm';
+  const mp4 = await supported('mp4');
+  if (mp4 && !event.shiftKey) {
+    offerChoice(button, function (format) { makeAndHand(button, format, stretch); });
+    return;
+  }
+  makeAndHand(button, mp4 ? 'mp4' : 'webm', stretch);
+}
+
+async function makeAndHand(button, format, stretch) {
+  if (running) return;
   const label = button.textContent;
   running = new AbortController();
   page.clip = {state: 'making', format: format, done: 0, total: 0};
