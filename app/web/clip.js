@@ -1,6 +1,7 @@
 // A flight made a video clip in the page, as the desktop's `volantis --clip` makes it: the
 // program replays the flight offscreen a picture at a time (app/web/PageClip.cpp), the browser's
-// WebCodecs encode the pictures and npm's muxer (loaded only now) writes the file. The work runs
+// WebCodecs encode the pictures and the program (WebM) or npm's muxer (MP4, loaded only then)
+// writes the file. The work runs
 // in short slices between the page's own frames, so the game goes on meanwhile.
 // Loaded only when a clip is made; the toolbar tells beforehand where WebCodecs is missing.
 'use strict';
@@ -18,11 +19,11 @@ const SoundRate = 48000, SoundFramesPerPicture = 960, SoundBitsPerSecond = 64000
 // How long one slice of the work may hold the page, in milliseconds.
 const SliceMs = 12;
 
+// The WebM is muxed by the program, as the desktop's (clip/WebmMuxer), which trims the sound to
+// the pictures' length; the MP4 by npm's mp4-muxer, loaded only then.
 export const formats = {
-  webm: {codec: 'vp09.00.10.08', muxer: 'webm-muxer.js', track: 'V_VP9', type: 'video/webm',
-         extension: 'webm'},
-  mp4: {codec: 'avc1.640028', muxer: 'mp4-muxer.js', track: 'avc', type: 'video/mp4',
-        extension: 'mp4'},
+  webm: {codec: 'vp09.00.10.08', type: 'video/webm', extension: 'webm'},
+  mp4: {codec: 'avc1.640028', muxer: 'mp4-muxer.js', type: 'video/mp4', extension: 'mp4'},
 };
 
 // Why the page cannot make a clip here, or '' where it can.
@@ -51,6 +52,52 @@ export async function supported(format) {
   }
 }
 
+// The program's WebM muxer, fed as npm's muxers are: each packet is copied into the program's
+// room for it and kept there; finalize() hands back the file's bytes.
+function programWebm() {
+  let failure = '', delay = -1, head = null, packetSamples = 0;
+  const keep = function (track, chunk, milliseconds) {
+    if (failure) return;
+    const room = answer(ask('clip-room', String(chunk.byteLength)));
+    if (!room.ok) {
+      failure = room.text;
+      return;
+    }
+    const at = Number(room.text);
+    chunk.copyTo(program().HEAPU8.subarray(at, at + chunk.byteLength));
+    const kept = ask('clip-block', track + '\n' + milliseconds + '\n' + (chunk.type === 'key' ? 1 : 0));
+    if (kept !== 'ok') failure = answer(kept).text || 'the program kept no packet';
+  };
+  let soundPackets = 0;
+  return {
+    addVideoChunk: function (chunk) { keep('video', chunk, Math.round(chunk.timestamp / 1000)); },
+    addAudioChunk: function (chunk, meta) {
+      if (!head) {
+        // Opus' head as the encoder describes it (its delay at bytes 10 and 11), or the usual one.
+        const d = meta && meta.decoderConfig && meta.decoderConfig.description;
+        head = d ? (ArrayBuffer.isView(d) ? new Uint8Array(d.buffer, d.byteOffset, d.byteLength)
+                                          : new Uint8Array(d)).slice() :
+          new Uint8Array([79, 112, 117, 115, 72, 101, 97, 100, 1, 2, 56, 1, 128, 187, 0, 0, 0, 0, 0]);
+        delay = head[10] | head[11] << 8;
+        packetSamples = Math.round((chunk.duration || FrameMicroseconds) * SoundRate / 1e6);
+      }
+      // At the packets' own times, counted as the desktop's are.
+      keep('audio', chunk, Math.round(soundPackets++ * packetSamples * 1000 / SoundRate));
+    },
+    finalize: function () {
+      if (failure) throw new Error(failure);
+      if (!head) throw new Error('the sound encoder gave nothing');
+      const room = answer(ask('clip-room', String(head.length)));
+      if (!room.ok) throw new Error(room.text);
+      program().HEAPU8.set(head, Number(room.text));
+      const made = answer(ask('clip-mux', delay + '\n' + packetSamples));
+      if (!made.ok) throw new Error(made.text);
+      const [address, bytes] = made.text.split('\n').map(Number);
+      return program().HEAPU8.slice(address, address + bytes).buffer;
+    },
+  };
+}
+
 // A task after the page's waiting work (its frame, input), sooner than setTimeout's clamp.
 const channel = new MessageChannel();
 const waiting = [];
@@ -62,16 +109,13 @@ function yieldToPage() {
 function cancelled() { return new DOMException('the clip was stopped', 'AbortError'); }
 
 async function encodeOnce(flight, format, muxerModule, plan, bitrate, onProgress, signal) {
-  const {Muxer, ArrayBufferTarget} = muxerModule;
-  const target = new ArrayBufferTarget();
-  const muxer = new Muxer(format === 'mp4' ?
-    {target: target, video: {codec: 'avc', width: Width, height: Height, frameRate: FramesPerSecond},
-     audio: {codec: 'opus', sampleRate: SoundRate, numberOfChannels: 2},
-     fastStart: 'in-memory', firstTimestampBehavior: 'offset'} :
-    {target: target, video: {codec: 'V_VP9', width: Width, height: Height,
-                             frameRate: FramesPerSecond},
-     audio: {codec: 'A_OPUS', sampleRate: SoundRate, numberOfChannels: 2},
-     firstTimestampBehavior: 'offset'});
+  let target = null;
+  const muxer = format === 'mp4' ?
+    new muxerModule.Muxer({target: target = new muxerModule.ArrayBufferTarget(),
+      video: {codec: 'avc', width: Width, height: Height, frameRate: FramesPerSecond},
+      audio: {codec: 'opus', sampleRate: SoundRate, numberOfChannels: 2},
+      fastStart: 'in-memory', firstTimestampBehavior: 'offset'}) :
+    programWebm();
   let failure = null;
   const encoder = new VideoEncoder({
     output: function (chunk, meta) { muxer.addVideoChunk(chunk, meta); },
@@ -153,8 +197,8 @@ async function encodeOnce(flight, format, muxerModule, plan, bitrate, onProgress
     addSound(new Int16Array(2 * (soundTotal - soundFrames)));
     await Promise.all([encoder.flush(), soundEncoder.flush()]);
     if (failure) throw failure;
-    muxer.finalize();
-    return target.buffer;
+    const file = muxer.finalize();
+    return target ? target.buffer : file;
   } finally {
     ask('clip-stop', '');
     if (encoder.state !== 'closed') encoder.close();
@@ -174,7 +218,7 @@ export async function makeClip(flight, format, onProgress, signal) {
   if (!planned.ok) throw new Error(planned.text);
   const [frames, bitrate] = planned.text.split('\n').map(Number);
   const plan = {frames: frames};
-  const muxerModule = await import(ofThisBuild('./' + formats[format].muxer));
+  const muxerModule = formats[format].muxer ? await import(ofThisBuild('./' + formats[format].muxer)) : null;
   let rate = bitrate;
   for (let attempt = 1; ; ++attempt) {
     const bytes = await encodeOnce(flight, format, muxerModule, plan, rate, onProgress, signal);

@@ -155,6 +155,23 @@ function soundAgainstGame(file) {
         `the sound is the game's: ${heard} of ${g.length} stretches of 20 ms heard, loudness within ${worst.toFixed(2)} dB, ${lag} ms apart`);
 }
 
+// The sound's first and last moment against the pictures', as a player times them: the decoded
+// audio frames' times and lengths, the video frames' times, 20 ms each. Within a millisecond
+// (times are written in milliseconds), the encoder's delay skipped and its padding dropped.
+function inStep(file, what) {
+  const times = (stream) => JSON.parse(childProcess.execFileSync('ffprobe', ['-v', 'error', '-select_streams', stream,
+    '-show_frames', '-show_entries', 'frame=pts_time,nb_samples', '-of', 'json', file], {maxBuffer: 1 << 26}).toString()).frames;
+  const audio = times('a'), video = times('v');
+  const samples = audio.reduce((n, f) => n + Number(f.nb_samples), 0);
+  const soundStart = Number(audio[0].pts_time), last = audio[audio.length - 1];
+  const soundEnd = Number(last.pts_time) + Number(last.nb_samples) / 48000;
+  const pictureStart = Number(video[0].pts_time), pictureEnd = Number(video[video.length - 1].pts_time) + 0.02;
+  check(Math.abs(soundStart - pictureStart) <= 0.001 && Math.abs(soundEnd - pictureEnd) <= 0.001 &&
+        samples === video.length * 960,
+        `${what}: the sound starts and ends with the pictures (sound ${soundStart.toFixed(4)} to ${soundEnd.toFixed(4)} s, ` +
+        `${samples} frames at 48 kHz; pictures ${pictureStart.toFixed(4)} to ${pictureEnd.toFixed(4)} s, ${video.length})`);
+}
+
 async function made(browser) {
   console.log('-- the golden flight made a clip');
   const {page, asked} = await watching(browser);
@@ -168,7 +185,7 @@ async function made(browser) {
   const seconds = (Date.now() - started) / 1000;
   const ticksAfter = await page.evaluate(() => window.volantisPage.ticks);
   check(state && state.state === 'made', `the clip is made (${JSON.stringify(state)}) in ${seconds.toFixed(1)} s`);
-  check(asked.some((u) => /webm-muxer\.js/.test(u)), 'the WebM muxer is loaded for it');
+  check(!asked.some((u) => /muxer/.test(u)), 'no muxer is loaded for it: the program muxes the WebM');
   // The page's own game ran on meanwhile: 200 ticks a second, as good as a third of them.
   check(ticksAfter - ticksBefore > seconds * 60, `the game went on meanwhile (${ticksAfter - ticksBefore} ticks in ${seconds.toFixed(1)} s)`);
   await until(page, () => true, 1);
@@ -191,6 +208,7 @@ async function made(browser) {
         `its sound is Opus, 48 kHz stereo (${sound.codec_name}, ${sound.sample_rate}, ${sound.channels})`);
   pictures(file);
   soundAgainstGame(file);
+  inStep(file, 'the WebM');
   if (process.env.CLIP_KEEP) fs.copyFileSync(file, process.env.CLIP_KEEP);
   fs.unlinkSync(file);
   return page.close();

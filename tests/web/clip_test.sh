@@ -20,7 +20,7 @@ command -v ffprobe >/dev/null || missing+=("ffprobe (apt-get install ffmpeg)")
 [ -x "$chromium" ] || missing+=("Chromium at $chromium (apt-get install chromium)")
 [ -e "$tools/node_modules/puppeteer-core/package.json" ] ||
   missing+=("puppeteer-core in $tools (scripts/build-web.sh installs it)")
-for f in index.html volantis.js volantis.wasm clip.js webm-muxer.js mp4-muxer.js; do
+for f in index.html volantis.js volantis.wasm clip.js mp4-muxer.js; do
   [ -s "$web/$f" ] || missing+=("$web/$f (build it with scripts/build-web.sh $1)")
 done
 # The game's own frames and sound of the golden flight, from the desktop's headless replay
