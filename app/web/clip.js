@@ -52,6 +52,102 @@ export async function supported(format) {
   }
 }
 
+// Opus' head as the sound encoder describes it with its first packet (its delay, the frames a
+// player skips, at bytes 10 and 11), or the usual one where it describes none.
+const SoundConfig = {codec: 'opus', sampleRate: SoundRate, numberOfChannels: 2,
+                     bitrate: SoundBitsPerSecond, opus: {frameDuration: FrameMicroseconds}};
+function opusHead(meta) {
+  const d = meta && meta.decoderConfig && meta.decoderConfig.description;
+  if (!d) return new Uint8Array([79, 112, 117, 115, 72, 101, 97, 100, 1, 2, 56, 1, 128, 187, 0, 0, 0, 0, 0]);
+  return (ArrayBuffer.isView(d) ? new Uint8Array(d.buffer, d.byteOffset, d.byteLength) : new Uint8Array(d)).slice();
+}
+const preSkipOf = (head) => head[10] | head[11] << 8;
+
+// The sound encoder's delay, learnt once from a packet of silence.
+let knownDelay = null;
+async function soundDelay() {
+  if (knownDelay !== null) return knownDelay;
+  let head = null;
+  const probe = new AudioEncoder({output: function (chunk, meta) { head = head || opusHead(meta); },
+                                  error: function () {}});
+  probe.configure(SoundConfig);
+  const silence = new AudioData({format: 's16', sampleRate: SoundRate, numberOfChannels: 2,
+                                 numberOfFrames: SoundFramesPerPicture, timestamp: 0,
+                                 data: new Int16Array(2 * SoundFramesPerPicture)});
+  probe.encode(silence);
+  silence.close();
+  await probe.flush();
+  probe.close();
+  knownDelay = head ? preSkipOf(head) : 0;
+  return knownDelay;
+}
+
+// An MP4 file (as mp4-muxer writes it: ftyp, moov, mdat) with an edit list on its sound track: the
+// first `skip` frames at 48 kHz are not played and the track is as long as the clip. Players
+// trim the start so; the end needs no trimming, as the sound fills its last packet exactly.
+function withSoundEdit(file, skip, milliseconds) {
+  const bytes = new Uint8Array(file).slice();
+  const view = new DataView(bytes.buffer);
+  const type = (at) => String.fromCharCode(...bytes.subarray(at + 4, at + 8));
+  const inside = (box) => {
+    const boxes = [];
+    for (let at = box.at + box.skip, end = box.at + box.size; at + 8 <= end;) {
+      const size = view.getUint32(at);
+      if (size < 8 || at + size > end) throw new Error('the MP4 muxer wrote a box past its end');
+      boxes.push({at, size, skip: 8, type: type(at)});
+      at += size;
+    }
+    return boxes;
+  };
+  const find = (boxes, name) => {
+    const box = boxes.find((b) => b.type === name);
+    if (!box) throw new Error('the MP4 muxer wrote no ' + name);
+    return box;
+  };
+  const top = inside({at: 0, size: bytes.length, skip: 0});
+  const moov = find(top, 'moov'), mdat = find(top, 'mdat');
+  const timescale = (box) => view.getUint32(box.at + (bytes[box.at + 8] === 1 ? 28 : 20));
+  const media = (trak) => inside(find(inside(trak), 'mdia'));
+  const traks = inside(moov).filter((b) => b.type === 'trak');
+  const sound = traks.find((t) => type(find(media(t), 'hdlr').at + 12) === 'soun');
+  if (!sound) throw new Error('the MP4 muxer wrote no sound track');
+  const movieScale = timescale(find(inside(moov), 'mvhd'));
+  const soundScale = timescale(find(media(sound), 'mdhd'));
+  const tkhd = find(inside(sound), 'tkhd');
+  const Edit = 36;
+  // The samples' offsets move by the edit's bytes where the samples follow the header.
+  if (mdat.at > moov.at) {
+    for (const trak of traks) {
+      for (const b of inside(find(inside(find(media(trak), 'minf')), 'stbl'))) {
+        const count = b.type === 'stco' || b.type === 'co64' ? view.getUint32(b.at + 12) : 0;
+        for (let i = 0; i < count; ++i) {
+          if (b.type === 'stco') view.setUint32(b.at + 16 + 4 * i, view.getUint32(b.at + 16 + 4 * i) + Edit);
+          else view.setBigUint64(b.at + 16 + 8 * i, view.getBigUint64(b.at + 16 + 8 * i) + BigInt(Edit));
+        }
+      }
+    }
+  }
+  view.setUint32(moov.at, moov.size + Edit);
+  view.setUint32(sound.at, sound.size + Edit);
+  // edts holding elst (version 0, one entry: the clip's length, from `skip`, at rate 1).
+  const edit = new DataView(new ArrayBuffer(Edit));
+  const name = (at, text) => Array.from(text).forEach((c, i) => edit.setUint8(at + i, c.charCodeAt(0)));
+  edit.setUint32(0, Edit);
+  name(4, 'edts');
+  edit.setUint32(8, Edit - 8);
+  name(12, 'elst');
+  edit.setUint32(20, 1);
+  edit.setUint32(24, Math.round(milliseconds * movieScale / 1000));
+  edit.setInt32(28, Math.round(skip * soundScale / SoundRate));
+  edit.setUint32(32, 0x10000);
+  const at = tkhd.at + tkhd.size;
+  const out = new Uint8Array(bytes.length + Edit);
+  out.set(bytes.subarray(0, at));
+  out.set(new Uint8Array(edit.buffer), at);
+  out.set(bytes.subarray(at), at + Edit);
+  return out.buffer;
+}
+
 // The program's WebM muxer, fed as npm's muxers are: each packet is copied into the program's
 // room for it and kept there; finalize() hands back the file's bytes.
 function programWebm() {
@@ -73,12 +169,8 @@ function programWebm() {
     addVideoChunk: function (chunk) { keep('video', chunk, Math.round(chunk.timestamp / 1000)); },
     addAudioChunk: function (chunk, meta) {
       if (!head) {
-        // Opus' head as the encoder describes it (its delay at bytes 10 and 11), or the usual one.
-        const d = meta && meta.decoderConfig && meta.decoderConfig.description;
-        head = d ? (ArrayBuffer.isView(d) ? new Uint8Array(d.buffer, d.byteOffset, d.byteLength)
-                                          : new Uint8Array(d)).slice() :
-          new Uint8Array([79, 112, 117, 115, 72, 101, 97, 100, 1, 2, 56, 1, 128, 187, 0, 0, 0, 0, 0]);
-        delay = head[10] | head[11] << 8;
+        head = opusHead(meta);
+        delay = preSkipOf(head);
         packetSamples = Math.round((chunk.duration || FrameMicroseconds) * SoundRate / 1e6);
       }
       // At the packets' own times, counted as the desktop's are.
@@ -127,23 +219,38 @@ async function encodeOnce(flight, format, muxerModule, plan, bitrate, onProgress
   const firstConfig = Object.assign(encoderConfig(format, bitrate), {bitrateMode: 'quantizer'});
   const firstAlone = (await VideoEncoder.isConfigSupported(firstConfig)).supported === true;
   encoder.configure(firstAlone ? firstConfig : encoderConfig(format, bitrate));
+  // The WebM drops the last packet's padding (DiscardPadding); most MP4 players trim only a
+  // track's start, so there the sound begins with as much silence as makes it and the encoder's
+  // delay fill whole packets, and the head and an edit list skip both.
+  const delay = format === 'mp4' ? await soundDelay() : 0;
+  const primer = format === 'mp4' ? (SoundFramesPerPicture - delay % SoundFramesPerPicture) % SoundFramesPerPicture : 0;
   const soundEncoder = new AudioEncoder({
-    output: function (chunk, meta) { muxer.addAudioChunk(chunk, meta); },
+    output: function (chunk, meta) {
+      if (primer && meta && meta.decoderConfig) {
+        const head = opusHead(meta);
+        head.set([(preSkipOf(head) + primer) & 255, (preSkipOf(head) + primer) >> 8], 10);
+        meta = Object.assign({}, meta, {decoderConfig: Object.assign({}, meta.decoderConfig, {description: head})});
+      }
+      muxer.addAudioChunk(chunk, meta);
+    },
     error: function (e) { failure = e; },
   });
-  soundEncoder.configure({codec: 'opus', sampleRate: SoundRate, numberOfChannels: 2,
-                          bitrate: SoundBitsPerSecond});
+  soundEncoder.configure(SoundConfig);
   // The sound as long as the pictures: the stretch's own, then silence to the last one's end.
   let soundFrames = 0;
   const soundTotal = plan.frames * SoundFramesPerPicture;
-  const addSound = function (samples) {
-    const frames = Math.min(samples.length / 2, soundTotal - soundFrames);
-    if (frames <= 0) return;
+  const encodeSound = function (samples, frames, at) {
     const data = new AudioData({format: 's16', sampleRate: SoundRate, numberOfChannels: 2,
-                                numberOfFrames: frames, timestamp: soundFrames * 1e6 / SoundRate,
+                                numberOfFrames: frames, timestamp: at * 1e6 / SoundRate,
                                 data: samples.slice(0, frames * 2)});
     soundEncoder.encode(data);
     data.close();
+  };
+  if (primer) encodeSound(new Int16Array(2 * primer), primer, 0);
+  const addSound = function (samples) {
+    const frames = Math.min(samples.length / 2, soundTotal - soundFrames);
+    if (frames <= 0) return;
+    encodeSound(samples, frames, primer + soundFrames);
     soundFrames += frames;
   };
   const heapSound = function (address, samples) {
@@ -198,7 +305,7 @@ async function encodeOnce(flight, format, muxerModule, plan, bitrate, onProgress
     await Promise.all([encoder.flush(), soundEncoder.flush()]);
     if (failure) throw failure;
     const file = muxer.finalize();
-    return target ? target.buffer : file;
+    return target ? withSoundEdit(target.buffer, delay + primer, plan.frames * FrameMicroseconds / 1000) : file;
   } finally {
     ask('clip-stop', '');
     if (encoder.state !== 'closed') encoder.close();

@@ -234,6 +234,8 @@ async function mp4(browser) {
     check(/mp4/.test(info.format.format_name) && video.codec_name === 'h264' && video.width === 1280 &&
           Number(video.nb_read_frames) === frames && sound.codec_name === 'opus',
           `ffprobe reads H.264 1280 x 960 in MP4, ${frames} frames, with Opus (${video.codec_name} ${video.width} x ${video.height}, ${video.nb_read_frames}, ${sound.codec_name})`);
+    inStep(file, 'the MP4');
+    soundAgainstGame(file);
     fs.unlinkSync(file);
   }
   return page.close();
