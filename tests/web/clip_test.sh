@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The page's Clip button in headless Chromium: the golden flight watched and made a WebM clip
 # (read back with ffprobe and ffmpeg: its frames, size and rate; two of its pictures against the
-# game's frames and its sound against the desktop's mix, both from volantis-replay), a clip
-# stopped half-way leaving nothing, and a page without WebCodecs telling why.
+# game's frames and its sound against the desktop's mix, both from volantis-replay, starting and
+# ending with the pictures), the MP4 likewise and made by taps on three phones, a clip stopped
+# half-way leaving nothing, and a page without WebCodecs telling why.
 #   tests/web/clip_test.sh WEB-DIR
 # Needs node, Chromium, puppeteer-core (scripts/build-web.sh) and ffprobe (Debian's ffmpeg,
 # scripts/install-deps.sh); fails naming what is missing.
