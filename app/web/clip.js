@@ -1,8 +1,8 @@
 // A flight made a video clip in the page, as the desktop's `volantis --clip` makes it: the
 // program replays the flight offscreen a picture at a time (app/web/PageClip.cpp), the browser's
 // WebCodecs encode the pictures and the program (WebM) or npm's muxer (MP4, loaded only then)
-// writes the file. The work runs
-// in short slices between the page's own frames, so the game goes on meanwhile.
+// writes the file. The work runs in short slices between the page's own frames, so the game
+// goes on meanwhile.
 // Loaded only when a clip is made; the toolbar tells beforehand where WebCodecs is missing.
 'use strict';
 import {download, tell} from './files.js?build=@BUILD@';
@@ -52,10 +52,11 @@ export async function supported(format) {
   }
 }
 
-// Opus' head as the sound encoder describes it with its first packet (its delay, the frames a
-// player skips, at bytes 10 and 11), or the usual one where it describes none.
+// Opus in packets of one picture's length.
 const SoundConfig = {codec: 'opus', sampleRate: SoundRate, numberOfChannels: 2,
                      bitrate: SoundBitsPerSecond, opus: {frameDuration: FrameMicroseconds}};
+// Opus' head as the sound encoder describes it with its first packet (its delay, the frames a
+// player skips, at bytes 10 and 11), or the usual one where it describes none.
 function opusHead(meta) {
   const d = meta && meta.decoderConfig && meta.decoderConfig.description;
   if (!d) return new Uint8Array([79, 112, 117, 115, 72, 101, 97, 100, 1, 2, 56, 1, 128, 187, 0, 0, 0, 0, 0]);
