@@ -93,7 +93,11 @@ void PutUint(TBytes& out, std::uint32_t id, std::uint64_t value, int width = 0)
 
 void PutFloat(TBytes& out, std::uint32_t id, double value)
 {
-    PutUint(out, id, std::bit_cast<std::uint64_t>(value), 8);
+    // Copied rather than std::bit_cast, which the page's C++ library (LLVM 14's) lacks.
+    std::uint64_t bits = 0;
+    static_assert(sizeof bits == sizeof value);
+    std::memcpy(&bits, &value, sizeof bits);
+    PutUint(out, id, bits, 8);
 }
 
 void PutString(TBytes& out, std::uint32_t id, const std::string& text)

@@ -194,8 +194,8 @@ emcmake cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOLANT
   -DVOLANTIS_TESTS=OFF -DVOLANTIS_BENCH=OFF -DVOLANTIS_WEB_LIBS="$prefix" \
   -DCMAKE_C_COMPILER_LAUNCHER="$launcher" -DCMAKE_CXX_COMPILER_LAUNCHER="$launcher" >/dev/null
 cmake --build "$build" -j"$jobs"
-# The muxers of the page's Clip button, from the committed lock file into a cache folder keyed
-# by it; their ES modules go beside the program for pack_folder.py.
+# The MP4 muxer of the page's Clip button, from the committed lock file into a cache folder keyed
+# by it; its ES module goes beside the program for pack_folder.py.
 lock_id=$(cat "$top/app/web/muxers/package.json" "$top/app/web/muxers/package-lock.json" | sha256sum | cut -c1-16)
 muxers="$cache/muxers-$lock_id"
 if [ ! -e "$muxers/.installed" ]; then
@@ -204,7 +204,7 @@ if [ ! -e "$muxers/.installed" ]; then
   (cd "$muxers" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
   touch "$muxers/.installed"
 fi
-for m in webm-muxer mp4-muxer; do
+for m in mp4-muxer; do
   cp "$muxers/node_modules/$m/build/$m.mjs" "$build/$m.js"
 done
 

@@ -14,9 +14,19 @@
 //               48 kHz; both valid until the next step), "ticking\nTICK" (ticks before the
 //               stretch ran), "done\nSOUND-ADDRESS\nSAMPLES" after the stretch's last tick, or
 //               "failed\nwhy"
-//   clip-stop   the replay dropped (also what a new clip-start does first): "ok"
+//   clip-room   "BYTES": "ok\nADDRESS" of room for one encoded packet (valid until the next
+//               question), or "refused\nwhy"
+//   clip-block  "video|audio\nMILLISECONDS\nKEY" (1 or 0): the packet in the room kept for the
+//               WebM file: "ok" or "refused\nwhy"
+//   clip-mux    "DELAY\nPACKET-SAMPLES" (the sound encoder's delay and packet, in 48 kHz frames),
+//               its codec private (Opus' head) in the room: the WebM file as the desktop muxes
+//               it (clip/WebmMuxer: the delay skipped by CodecDelay, the last packet's padding
+//               past the pictures' end by DiscardPadding), "ok\nADDRESS\nBYTES" (valid until
+//               clip-stop), or "refused\nwhy"
+//   clip-stop   the replay and its packets dropped (also what a new clip-start does first): "ok"
 #include "clip/ClipPlan.h"
 #include "clip/DoubledPicture.h"
+#include "clip/WebmMuxer.h"
 #include "flights/FlightLink.h"
 #include "flights/InputScript.h"
 #include "flights/PlaybackInput.h"
@@ -83,8 +93,9 @@ class TPageClip {
 public:
     TPageClip(TInputScript flight, const TClipPlan& plan)
         : plan_(plan), input_(std::move(flight), scripted_),
-          sound_(TSoundBackendKind::Loopback,
-                 [] { return std::make_shared<TMixedSoundOutput>(ClipSoundRate); }, ClipSoundRate),
+          sound_(
+              TSoundBackendKind::Loopback,
+              [] { return std::make_shared<TMixedSoundOutput>(ClipSoundRate); }, ClipSoundRate),
           doubled_(ClipWidth / 2, ClipHeight / 2)
     {
         TPlatform platform;
@@ -182,12 +193,6 @@ private:
     std::exception_ptr failure_;
 };
 
-std::unique_ptr<TPageClip>& Clip()
-{
-    static std::unique_ptr<TPageClip> clip;
-    return clip;
-}
-
 std::vector<std::string> Lines(std::string_view text)
 {
     std::vector<std::string> lines;
@@ -197,9 +202,71 @@ std::vector<std::string> Lines(std::string_view text)
     return lines;
 }
 
+std::unique_ptr<TPageClip>& Clip()
+{
+    static std::unique_ptr<TPageClip> clip;
+    return clip;
+}
+
+// The encoded packets of the clip being made, muxed once the encoders are done.
+struct TPageClipPackets {
+    TClipPlan Plan;
+    std::vector<std::uint8_t> Room;
+    std::vector<TWebmBlock> Blocks;
+    std::int64_t Bytes = 0, AudioBlocks = 0;
+    std::vector<std::uint8_t> File;
+};
+
+std::unique_ptr<TPageClipPackets>& Packets()
+{
+    static std::unique_ptr<TPageClipPackets> packets;
+    return packets;
+}
+
+std::int64_t NumberOf(const std::string& text)
+{
+    const std::optional<std::int64_t> n = TickOf(text);
+    if (!n || *n < 0)
+        throw EClipError("'" + text + "' is no count");
+    return *n;
+}
+
+std::string Muxed(std::string_view text)
+{
+    TPageClipPackets& p = *Packets();
+    std::vector<std::string> lines = Lines(text);
+    lines.resize(std::max<std::size_t>(lines.size(), 2));
+    const std::int64_t delay = NumberOf(lines[0]), packet = NumberOf(lines[1]);
+    // The sound played is exactly the pictures' length: the encoder's delay is skipped at the
+    // start and what its last packet holds past the end is discarded.
+    const std::int64_t wanted = p.Plan.SoundFrames() + delay, total = p.AudioBlocks * packet;
+    if (total > wanted) {
+        for (auto b = p.Blocks.rbegin(); b != p.Blocks.rend(); ++b) {
+            if (b->Track == TWebmBlock::TTrack::Audio) {
+                b->DiscardNs = (total - wanted) * 1'000'000'000LL / ClipSoundRate;
+                break;
+            }
+        }
+    }
+    TWebmTracks tracks;
+    tracks.VideoCodec = "V_VP9";
+    tracks.Width = ClipWidth;
+    tracks.Height = ClipHeight;
+    tracks.FramesPerSecond = ClipFramesPerSecond;
+    tracks.AudioCodec = "A_OPUS";
+    tracks.AudioRate = ClipSoundRate;
+    tracks.AudioDelayNs = delay * 1'000'000'000LL / ClipSoundRate;
+    tracks.AudioPrivate = p.Room;
+    p.File = MuxWebm(tracks, p.Blocks, p.Plan.Milliseconds());
+    p.Blocks.clear();
+    return "ok\n" + std::to_string(reinterpret_cast<std::uintptr_t>(p.File.data())) + "\n" +
+           std::to_string(p.File.size());
+}
+
 [[maybe_unused]] const bool ClipQuestions = [] {
     OfferPageQuestion("clip-start", [](std::string_view text) {
         Clip().reset();
+        Packets().reset();
         try {
             std::vector<std::string> lines = Lines(text);
             lines.resize(std::max<std::size_t>(lines.size(), 6));
@@ -213,6 +280,8 @@ std::vector<std::string> Lines(std::string_view text)
             }
             const TClipPlan plan = PlanClip(flight.LastTick(), TickOf(lines[2]), TickOf(lines[3]));
             Clip() = std::make_unique<TPageClip>(std::move(flight), plan);
+            Packets() = std::make_unique<TPageClipPackets>();
+            Packets()->Plan = plan;
             return "ok\n" + std::to_string(plan.Frames) + "\n" +
                    std::to_string(plan.VideoBitsPerSecond) + "\n" + std::to_string(plan.From) +
                    "\n" + std::to_string(plan.To);
@@ -233,7 +302,53 @@ std::vector<std::string> Lines(std::string_view text)
     });
     OfferPageQuestion("clip-stop", [](std::string_view) -> std::string {
         Clip().reset();
+        Packets().reset();
         return "ok";
+    });
+    OfferPageQuestion("clip-room", [](std::string_view text) -> std::string {
+        try {
+            const std::int64_t bytes = NumberOf(std::string(text));
+            if (!Packets())
+                return "refused\nno clip is being made";
+            // No packet, nor all of them, is larger than the file may be.
+            if (Packets()->Bytes + bytes > MaxClipBytes * 2)
+                return "refused\nthe clip's packets are larger than the clip may be";
+            Packets()->Room.assign(static_cast<std::size_t>(bytes), 0);
+            return "ok\n" +
+                   std::to_string(reinterpret_cast<std::uintptr_t>(Packets()->Room.data()));
+        } catch (const std::exception& e) {
+            return "refused\n" + std::string(e.what());
+        }
+    });
+    OfferPageQuestion("clip-block", [](std::string_view text) -> std::string {
+        if (!Packets())
+            return "refused\nno clip is being made";
+        try {
+            std::vector<std::string> lines = Lines(text);
+            lines.resize(std::max<std::size_t>(lines.size(), 3));
+            TWebmBlock block;
+            block.Track =
+                lines[0] == "audio" ? TWebmBlock::TTrack::Audio : TWebmBlock::TTrack::Video;
+            block.Milliseconds = NumberOf(lines[1]);
+            block.Key = lines[2] == "1";
+            block.Bytes = std::move(Packets()->Room);
+            Packets()->Room.clear();
+            Packets()->Bytes += static_cast<std::int64_t>(block.Bytes.size());
+            Packets()->AudioBlocks += block.Track == TWebmBlock::TTrack::Audio;
+            Packets()->Blocks.push_back(std::move(block));
+            return "ok";
+        } catch (const std::exception& e) {
+            return "refused\n" + std::string(e.what());
+        }
+    });
+    OfferPageQuestion("clip-mux", [](std::string_view text) -> std::string {
+        if (!Packets())
+            return "refused\nno clip is being made";
+        try {
+            return Muxed(text);
+        } catch (const std::exception& e) {
+            return "refused\n" + std::string(e.what());
+        }
     });
     return true;
 }();

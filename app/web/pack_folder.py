@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the page's folder from a browser build (scripts/build-web.sh calls it):
     pack_folder.py BUILD-DIR ICON-DIR OUT-DIR [ZIP]
-BUILD-DIR holds volantis.js, .wasm and .data and the Clip button's muxers; ICON-DIR the package's icons (NxN/volantis.png,
+BUILD-DIR holds volantis.js, .wasm and .data and the Clip button's MP4 muxer; ICON-DIR the package's icons (NxN/volantis.png,
 and maskable-512/volantis.png). The folder gets index.html, the page's scripts, the program, the
 icons, the web app manifest and the service worker; the build's hash (over every file but the
 worker) goes into the page, which asks for the other files with it, and into the worker, which
@@ -30,10 +30,10 @@ WORKER = 'sw.js'
 MODULES = sorted(os.path.basename(p) for p in glob.glob(os.path.join(HERE, '*.js'))
                  if os.path.basename(p) != WORKER)
 SCREENSHOTS = sorted(os.path.basename(p) for p in glob.glob(os.path.join(HERE, 'screenshot-*.png')))
-# npm's muxers, which scripts/build-web.sh installs from app/web/muxers' lock file into BUILD-DIR.
-MUXERS = ['webm-muxer.js', 'mp4-muxer.js']
+# npm's MP4 muxer, which scripts/build-web.sh installs from app/web/muxers' lock file into BUILD-DIR.
+MUXERS = ['mp4-muxer.js']
 # What only the Clip button loads: left out of the worker's first download, so a first visit
-# weighs what it did without them.
+# weighs what it did without them, and kept by the worker once asked for.
 LAZY = ['clip.js'] + MUXERS
 
 
@@ -101,9 +101,11 @@ def main(args):
     # answer): neither the browser's cache nor an older worker hands a visit another build's.
     def address(name):
         return name if name.endswith('.png') else '%s?build=%s' % (name, build_id)
-    # The screenshots are for an installer only: not kept offline.
-    kept = [{'url': address(name), 'sha256': hashlib.sha256(files[name]).hexdigest()}
-            for name in sorted(files) if name not in SCREENSHOTS and name not in LAZY]
+    # The screenshots are for an installer only: not kept offline. What only the Clip button
+    # loads is kept once it is first asked for (lazy).
+    kept = [dict({'url': address(name), 'sha256': hashlib.sha256(files[name]).hexdigest()},
+                 **({'lazy': True} if name in LAZY else {}))
+            for name in sorted(files) if name not in SCREENSHOTS]
     worker = read(os.path.join(HERE, WORKER))
     files[WORKER] = worker.replace(b'@BUILD@', build_id.encode()).replace(
         b'@FILES@', (',\n  '.join(json.dumps(k) for k in kept)).encode())

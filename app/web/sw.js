@@ -9,7 +9,12 @@ const BUILD = '@BUILD@';
 const FILES = [
   @FILES@
 ];
-const URLS = FILES.map((file) => new URL(file.url, self.location).href);
+// What only the Clip button loads is fetched when first asked for, not at install (a first visit
+// weighs no more for it), and kept then, checked as the rest.
+const EAGER = FILES.filter((file) => !file.lazy);
+const URLS = EAGER.map((file) => new URL(file.url, self.location).href);
+const LAZY = new Map(FILES.filter((file) => file.lazy)
+  .map((file) => [new URL(file.url, self.location).href, file]));
 const PAGE = new URL('index.html?build=' + BUILD, self.location).href;
 const PREFIX = 'volantis ' + self.registration.scope + ' ';
 const CACHE = PREFIX + BUILD;
@@ -32,10 +37,23 @@ async function fetchChecked(file) {
   return new Response(body, {status: 200, statusText: 'OK', headers: headers});
 }
 
+// A file only the Clip button asks for: kept, or fetched, checked and kept beside the build
+// (another build's bytes are refused, not served: a visit never mixes two builds).
+async function keptOrChecked(request, file) {
+  const found = await caches.match(request, {cacheName: CACHE, ignoreVary: true});
+  if (found) return found;
+  const response = await fetchChecked(file);
+  if (await caches.has(CACHE)) {
+    const cache = await caches.open(CACHE);
+    await cache.put(request.url, response.clone()).catch(() => {});
+  }
+  return response;
+}
+
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
     // All fetched and checked first: a failure here fails the install and keeps nothing.
-    const responses = await Promise.all(FILES.map(fetchChecked));
+    const responses = await Promise.all(EAGER.map(fetchChecked));
     const existed = await caches.has(CACHE);
     try {
       const cache = await caches.open(CACHE);
@@ -78,6 +96,11 @@ self.addEventListener('fetch', (event) => {
     // build's addresses); this build's page when it does not.
     event.respondWith(fetch(request).catch(() =>
       caches.match(PAGE, {cacheName: CACHE}).then((page) => page || Response.error())));
+    return;
+  }
+  const lazy = LAZY.get(request.url);
+  if (lazy) {
+    event.respondWith(keptOrChecked(request, lazy));
     return;
   }
   event.respondWith(caches.match(request, {cacheName: CACHE, ignoreVary: true})

@@ -49,7 +49,7 @@ cp "$top/tests/golden/flight.input" "$work/site/flight.input"
 # The offline checks run on a folder of their own (site/offline), packed anew from the build's
 # files, and then from a "rebuild": the same program with one line added to its script.
 mkdir "$work/program" "$work/rebuilt" "$work/icons"
-for f in volantis.js volantis.wasm volantis.data webm-muxer.js mp4-muxer.js; do
+for f in volantis.js volantis.wasm volantis.data mp4-muxer.js; do
   cp "$web/$f" "$work/program/$f"
   cp "$web/$f" "$work/rebuilt/$f"
 done

@@ -32,14 +32,16 @@ async function until(page, test, seconds) {
 
 // The golden flight watched (as the toolbar's Open shows a saved one), the game running.
 // With a link (#flight=CODE), that link's flight instead.
-async function watching(browser, beforeLoad, link) {
+async function watching(browser, beforeLoad, link, viewport) {
   const page = await browser.newPage();
-  await page.setViewport({width: 1400, height: 1000});
+  await page.setViewport(viewport || {width: 1400, height: 1000});
   page.on('pageerror', (e) => console.log('page error: ' + e.message));
   const asked = [];
   page.on('request', (r) => asked.push(r.url()));
   if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
-  if (link) {
+  if (link === '?fly') {
+    await page.goto(base + '/index.html');
+  } else if (link) {
     await page.goto(base + '/index.html' + link);
   } else {
     await page.goto(base + '/index.html');
@@ -49,9 +51,30 @@ async function watching(browser, beforeLoad, link) {
   const cdp = await page.target().createCDPSession();
   await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: process.env.DOWNLOADS});
   if (!await until(page, () => window.volantisPage.state === 'ready', 120)) throw new Error('the page did not load');
-  await page.click('#start-button');
+  if (viewport && viewport.hasTouch) await tap(cdp, await centreOf(page, '#start-button'));
+  else await page.click('#start-button');
   if (!await until(page, () => window.volantisPage.state === 'running', 60)) throw new Error('the game did not start');
-  return {page, asked};
+  return {page, asked, cdp};
+}
+
+// A finger's tap through the DevTools protocol, as a touch screen gives it.
+async function tap(cdp, p) {
+  const point = {x: p.x, y: p.y, id: 1, radiusX: 4, radiusY: 4, force: 1};
+  await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [point]});
+  await sleep(40);
+  await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+}
+const centreOf = (page, selector) => page.$eval(selector, (e) => {
+  const r = e.getBoundingClientRect();
+  return {x: r.left + r.width / 2, y: r.top + r.height / 2};
+});
+
+// A click on a Clip button, then on the format it offers (the browser here encodes H.264 too).
+async function clipAs(page, opener, format) {
+  await page.click(opener);
+  if (!await until(page, () => window.volantisPage.clipChoice, 30)) return false;
+  await page.click('#clip-' + format);
+  return true;
 }
 
 function probe(file) {
@@ -132,20 +155,37 @@ function soundAgainstGame(file) {
         `the sound is the game's: ${heard} of ${g.length} stretches of 20 ms heard, loudness within ${worst.toFixed(2)} dB, ${lag} ms apart`);
 }
 
+// The sound's first and last moment against the pictures', as a player times them: the decoded
+// audio frames' times and lengths, the video frames' times, 20 ms each. Within a millisecond
+// (times are written in milliseconds), the encoder's delay skipped and its padding dropped.
+function inStep(file, what) {
+  const times = (stream) => JSON.parse(childProcess.execFileSync('ffprobe', ['-v', 'error', '-select_streams', stream,
+    '-show_frames', '-show_entries', 'frame=pts_time,nb_samples', '-of', 'json', file], {maxBuffer: 1 << 26}).toString()).frames;
+  const audio = times('a'), video = times('v');
+  const samples = audio.reduce((n, f) => n + Number(f.nb_samples), 0);
+  const soundStart = Number(audio[0].pts_time), last = audio[audio.length - 1];
+  const soundEnd = Number(last.pts_time) + Number(last.nb_samples) / 48000;
+  const pictureStart = Number(video[0].pts_time), pictureEnd = Number(video[video.length - 1].pts_time) + 0.02;
+  check(Math.abs(soundStart - pictureStart) <= 0.001 && Math.abs(soundEnd - pictureEnd) <= 0.001 &&
+        samples === video.length * 960,
+        `${what}: the sound starts and ends with the pictures (sound ${soundStart.toFixed(4)} to ${soundEnd.toFixed(4)} s, ` +
+        `${samples} frames at 48 kHz; pictures ${pictureStart.toFixed(4)} to ${pictureEnd.toFixed(4)} s, ${video.length})`);
+}
+
 async function made(browser) {
   console.log('-- the golden flight made a clip');
   const {page, asked} = await watching(browser);
   check(!asked.some((u) => /muxer|clip\.js/.test(u)), 'the clip\'s code and muxer are not loaded before the click');
   const ticksBefore = await page.evaluate(() => window.volantisPage.ticks);
   const started = Date.now();
-  await page.click('#clip');
+  check(await clipAs(page, '#clip', 'webm'), 'a click on Clip offers WebM and MP4');
   const progress = await until(page, () => { const c = window.volantisPage.clip; return c && c.done > 0 && document.getElementById('clip').textContent; }, 60);
   check(/^\d+ %$/.test(progress || ''), `the button shows how far the clip is ("${progress}")`);
   const state = await until(page, () => { const c = window.volantisPage.clip; return c && c.state !== 'making' && c; }, 300);
   const seconds = (Date.now() - started) / 1000;
   const ticksAfter = await page.evaluate(() => window.volantisPage.ticks);
   check(state && state.state === 'made', `the clip is made (${JSON.stringify(state)}) in ${seconds.toFixed(1)} s`);
-  check(asked.some((u) => /webm-muxer\.js/.test(u)), 'the WebM muxer is loaded for it');
+  check(!asked.some((u) => /muxer/.test(u)), 'no muxer is loaded for it: the program muxes the WebM');
   // The page's own game ran on meanwhile: 200 ticks a second, as good as a third of them.
   check(ticksAfter - ticksBefore > seconds * 60, `the game went on meanwhile (${ticksAfter - ticksBefore} ticks in ${seconds.toFixed(1)} s)`);
   await until(page, () => true, 1);
@@ -168,6 +208,7 @@ async function made(browser) {
         `its sound is Opus, 48 kHz stereo (${sound.codec_name}, ${sound.sample_rate}, ${sound.channels})`);
   pictures(file);
   soundAgainstGame(file);
+  inStep(file, 'the WebM');
   if (process.env.CLIP_KEEP) fs.copyFileSync(file, process.env.CLIP_KEEP);
   fs.unlinkSync(file);
   return page.close();
@@ -193,8 +234,103 @@ async function mp4(browser) {
     check(/mp4/.test(info.format.format_name) && video.codec_name === 'h264' && video.width === 1280 &&
           Number(video.nb_read_frames) === frames && sound.codec_name === 'opus',
           `ffprobe reads H.264 1280 x 960 in MP4, ${frames} frames, with Opus (${video.codec_name} ${video.width} x ${video.height}, ${video.nb_read_frames}, ${sound.codec_name})`);
+    inStep(file, 'the MP4');
+    soundAgainstGame(file);
     fs.unlinkSync(file);
   }
+  return page.close();
+}
+
+// The Clip by touch on phones, the toolbar's while flying and (where the timeline's bar holds it
+// in view) the timeline's while the golden flight is watched: a tap offers WebM and MP4, in view, finger-sized, over no other control nor
+// the picture's middle, each hit where it shows; a tap elsewhere closes the offer, and a tap on
+// MP4 makes the H.264 clip.
+async function phones(browser) {
+  console.log('-- the clip by touch on phones');
+  for (const [width, height] of [[390, 844], [844, 390], [568, 320]]) {
+    const viewport = {width, height, deviceScaleFactor: 2, isMobile: true, hasTouch: true};
+    for (const opener of width === 844 ? ['#clip', '#timeline-clip'] : ['#clip']) {
+      const what = `phone ${width}x${height}, ${opener === '#clip' ? 'the toolbar\'s Clip, flying' : 'the timeline\'s Clip'}`;
+      const {page, cdp} = await watching(browser, null, opener === '#clip' ? '?fly' : null, viewport);
+      let wanted = frames;
+      if (opener === '#clip') {
+        await sleep(1500);
+      } else {
+        await until(page, () => window.volantisPage.timeline && window.volantisPage.timeline.watching, 30);
+        await page.evaluate(() => { window.volantisPage.timelineDo('pause'); window.volantisPage.timelineDo('goto 1'); });
+      }
+      await sleep(300);
+      await tap(cdp, await centreOf(page, opener));
+      if (!check(await until(page, () => window.volantisPage.clipChoice, 30), `${what}: a tap offers a choice`)) {
+        await page.close();
+        continue;
+      }
+      const fit = await page.evaluate(() => {
+        const rect = (e) => { const r = e.getBoundingClientRect(); return {x: r.left, y: r.top, w: r.width, h: r.height}; };
+        const meets = (a, b) => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+        const box = document.getElementById('clip-choice');
+        const b = rect(box);
+        const others = Array.from(document.querySelectorAll('button, input, select'))
+          .filter((e) => !box.contains(e)).map((e) => ({name: e.id || e.getAttribute('aria-label') || e.textContent, ...rect(e)}))
+          .filter((r) => r.w > 0 && r.h > 0);
+        const p = rect(document.getElementById('canvas'));
+        const choices = Array.from(box.querySelectorAll('button')).map((e) => {
+          const r = rect(e);
+          const at = document.elementFromPoint(r.x + r.w / 2, r.y + r.h / 2);
+          return {text: e.textContent, w: Math.round(r.w), h: Math.round(r.h), hit: at === e};
+        });
+        return {box: b, choices, controls: others.length,
+                inView: b.x >= 0 && b.y >= 0 && b.x + b.w <= innerWidth && b.y + b.h <= innerHeight,
+                covers: others.filter((o) => meets(o, b)).map((o) => o.name),
+                overMiddle: meets(b, {x: p.x + p.w / 4, y: p.y + p.h / 4, w: p.w / 2, h: p.h / 2})};
+      });
+      check(fit.choices.map((c) => c.text).join(' ') === 'WebM MP4' && fit.inView &&
+            fit.choices.every((c) => c.w >= 48 && c.h >= 48 && c.hit) &&
+            fit.controls >= 10 && fit.covers.length === 0 && !fit.overMiddle,
+            `${what}: the choice is in view, finger-sized, over none of the ${fit.controls} other controls nor the picture's middle (${JSON.stringify(fit)})`);
+      if (width === 390) {
+        await tap(cdp, {x: width / 2, y: 10});
+        const closed = await until(page, () => !window.volantisPage.clipChoice && !document.getElementById('clip-choice'), 5);
+        await tap(cdp, await centreOf(page, opener));
+        const again = await until(page, () => window.volantisPage.clipChoice, 30);
+        check(closed && again && !(await clipState(page)).state, `${what}: a tap elsewhere closes the choice, making nothing; a tap on Clip offers it again`);
+      }
+      await tap(cdp, await centreOf(page, '#clip-mp4'));
+      const state = await until(page, () => { const c = window.volantisPage.clip; return c && c.state !== 'making' && c; }, 300);
+      if (opener === '#clip') wanted = state && state.frames > 50 ? state.frames : -1;
+      check(state && state.state === 'made' && state.format === 'mp4', `${what}: a tap on MP4 makes an MP4 (${JSON.stringify(state)})`);
+      let names = [];
+      for (let i = 0; i < 100 && names.length === 0; ++i, await sleep(100)) names = downloads();
+      if (check(names.length === 1 && /\.mp4$/.test(names[0]), `${what}: it is downloaded as an MP4 file (${names})`)) {
+        const file = path.join(process.env.DOWNLOADS, names[0]);
+        const info = probe(file);
+        const video = (info.streams || []).find((st) => st.codec_type === 'video') || {};
+        check(/mp4/.test(info.format.format_name) && video.codec_name === 'h264' && video.width === 1280 &&
+              video.height === 960 && Number(video.nb_read_frames) === wanted && fs.statSync(file).size === state.bytes,
+              `${what}: ffprobe reads ${wanted} H.264 frames, 1280 x 960, in MP4 of the clip's size (${video.codec_name} ${video.width} x ${video.height}, ${video.nb_read_frames}, ${fs.statSync(file).size} bytes)`);
+      }
+      for (const name of downloads()) fs.unlinkSync(path.join(process.env.DOWNLOADS, name));
+      await page.close();
+    }
+  }
+}
+
+// Where the browser encodes no H.264, there is nothing to choose: a tap makes the WebM at once.
+async function onlyWebm(browser) {
+  console.log('-- a browser without H.264');
+  const {page, cdp} = await watching(browser, () => {
+    const asked = VideoEncoder.isConfigSupported.bind(VideoEncoder);
+    VideoEncoder.isConfigSupported = (c) => /^avc/.test(c.codec) ?
+      Promise.resolve({supported: false, config: c}) : asked(c);
+  }, '?fly', {width: 844, height: 390, deviceScaleFactor: 2, isMobile: true, hasTouch: true});
+  await sleep(1000);
+  await tap(cdp, await centreOf(page, '#clip'));
+  const begun = await until(page, () => { const c = window.volantisPage.clip; return c && c.state; }, 30);
+  const offered = await page.evaluate(() => Boolean(window.volantisPage.clipChoice || document.getElementById('clip-choice')));
+  const state = await until(page, () => { const c = window.volantisPage.clip; return c && c.state !== 'making' && c; }, 60);
+  check(begun && !offered && state && state.state === 'made' && state.format === 'webm',
+        `a tap makes the WebM at once, offering nothing (${JSON.stringify(state)})`);
+  for (const name of downloads()) fs.unlinkSync(path.join(process.env.DOWNLOADS, name));
   return page.close();
 }
 
@@ -208,7 +344,7 @@ async function links(browser) {
     const {page} = await watching(browser, null, address);
     const refused = await page.evaluate(() => window.volantisPage.linkRefused || '');
     if (!wanted) await sleep(1000);
-    await page.click('#clip');
+    await clipAs(page, '#clip', 'webm');
     const state = await until(page, () => { const c = window.volantisPage.clip; return c && c.state !== 'making' && c; }, 300);
     const ticks = await page.evaluate(() => window.volantisPage.ticks);
     const ok = state && state.state === 'made' &&
@@ -231,7 +367,7 @@ async function stretch(browser) {
     window.volantisPage.timelineDo('pause');
     return window.volantisPage.timelineDo('goto ' + tick);
   }, from);
-  await page.click('#timeline-clip');
+  await clipAs(page, '#timeline-clip', 'webm');
   const state = await until(page, () => { const c = window.volantisPage.clip; return c && c.state !== 'making' && c; }, 300);
   const wanted = Math.floor((at.last - from) / 4) + 1;
   check(at.tick === from && state && state.state === 'made' && state.frames === wanted,
@@ -251,7 +387,7 @@ async function stretch(browser) {
 async function stopped(browser) {
   console.log('-- a clip stopped half-way');
   const {page} = await watching(browser);
-  await page.click('#clip');
+  await clipAs(page, '#clip', 'webm');
   const done = await until(page, () => { const c = window.volantisPage.clip; return c && c.done >= 40 && c.done; }, 60);
   await page.click('#clip');
   const state = await until(page, () => { const c = window.volantisPage.clip; return c && c.state !== 'making' && c; }, 30);
@@ -289,6 +425,8 @@ async function noWebCodecs(browser) {
   try {
     await made(browser);
     await mp4(browser);
+    await phones(browser);
+    await onlyWebm(browser);
     await links(browser);
     await stretch(browser);
     await stopped(browser);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The page's Clip button in headless Chromium: the golden flight watched and made a WebM clip
 # (read back with ffprobe and ffmpeg: its frames, size and rate; two of its pictures against the
-# game's frames and its sound against the desktop's mix, both from volantis-replay), a clip
-# stopped half-way leaving nothing, and a page without WebCodecs telling why.
+# game's frames and its sound against the desktop's mix, both from volantis-replay, starting and
+# ending with the pictures), the MP4 likewise and made by taps on three phones, a clip stopped
+# half-way leaving nothing, and a page without WebCodecs telling why.
 #   tests/web/clip_test.sh WEB-DIR
 # Needs node, Chromium, puppeteer-core (scripts/build-web.sh) and ffprobe (Debian's ffmpeg,
 # scripts/install-deps.sh); fails naming what is missing.
@@ -20,7 +21,7 @@ command -v ffprobe >/dev/null || missing+=("ffprobe (apt-get install ffmpeg)")
 [ -x "$chromium" ] || missing+=("Chromium at $chromium (apt-get install chromium)")
 [ -e "$tools/node_modules/puppeteer-core/package.json" ] ||
   missing+=("puppeteer-core in $tools (scripts/build-web.sh installs it)")
-for f in index.html volantis.js volantis.wasm clip.js webm-muxer.js mp4-muxer.js; do
+for f in index.html volantis.js volantis.wasm clip.js mp4-muxer.js; do
   [ -s "$web/$f" ] || missing+=("$web/$f (build it with scripts/build-web.sh $1)")
 done
 # The game's own frames and sound of the golden flight, from the desktop's headless replay

@@ -152,6 +152,48 @@ async function damaged(browser) {
   }
 }
 
+// The Clip button's code is kept once a clip is made online (never fetched at install), checked
+// as the rest: offline, the Clip makes a WebM; a damaged MP4 muxer is refused and not kept.
+async function clipOffline(browser) {
+  console.log('-- a clip made online, then offline');
+  const dir = 'clip';
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const id = pack('first', dir);
+  const got = await opened(page, `${base()}/${dir}/index.html`);
+  if (!check(ofBuild(got, id) && await keptHere(page), 'the build is kept')) return context.close();
+  const kept = () => page.evaluate((name) => caches.open(name).then((c) => c.keys())
+    .then((k) => k.map((r) => r.url.replace(/^.*\//, '').replace(/\?.*$/, '')).sort()), cacheName(dir, id));
+  const installed = await kept();
+  const clip = async (format) => {
+    await page.click('#start-button');
+    await until(30, () => page.evaluate(() => volantisPage.state === 'running'));
+    await sleep(1000);
+    await page.click('#clip');
+    if (await until(30, () => page.evaluate(() => Boolean(volantisPage.clipChoice || volantisPage.clip))))
+      await page.evaluate((f) => { const b = document.getElementById('clip-' + f); if (b) b.click(); }, format);
+    return until(60, () => page.evaluate(() => volantisPage.clip && volantisPage.clip.state !== 'making' && volantisPage.clip));
+  };
+  fs.writeFileSync(path.join(site, dir, 'mp4-muxer.js'), 'export class Muxer {}\n');
+  dropCopies(dir, 'mp4-muxer.js');
+  const online = await clip('webm');
+  await page.reload();
+  await until(60, () => page.evaluate(() => volantisPage.state === 'ready'));
+  const damagedMp4 = await clip('mp4');
+  const after = await kept();
+  check(!installed.includes('clip.js') && !installed.includes('mp4-muxer.js') && online && online.state === 'made' &&
+        after.includes('clip.js') && damagedMp4 && damagedMp4.state === 'failed' && !after.includes('mp4-muxer.js'),
+        `online a WebM is made and its code kept (${JSON.stringify(online)}: ${installed.length} files at install, ` +
+        `then ${after.filter((n) => !installed.includes(n)).join(', ')}); a damaged MP4 muxer is refused, not kept (${JSON.stringify(damagedMp4)})`);
+  await stopServer();
+  const offline = await opened(page, `${base()}/${dir}/index.html`);
+  const made = offline.ready && await clip('webm');
+  await startServer();
+  check(ofBuild(offline, id) && made && made.state === 'made' && made.format === 'webm' && made.frames > 20,
+        `offline the Clip makes a WebM (${JSON.stringify(made)})`);
+  await context.close();
+}
+
 async function twoCopies(browser) {
   console.log('-- two copies of the page on one site keep their own');
   const context = await browser.createBrowserContext();
@@ -254,6 +296,7 @@ async function maskable(browser) {
   try {
     await damaged(browser);
     await twoCopies(browser);
+    await clipOffline(browser);
     await maskable(browser);
   } finally {
     await browser.close();

@@ -21,7 +21,7 @@ chromium=${CHROMIUM:-/usr/bin/chromium}
 [ -x "$chromium" ] || missing+=("Chromium at $chromium (apt-get install chromium)")
 [ -e "$tools/node_modules/puppeteer-core/package.json" ] ||
   missing+=("puppeteer-core in $tools (scripts/build-web.sh installs it)")
-for f in volantis.js volantis.wasm volantis.data webm-muxer.js mp4-muxer.js icon-192.png \
+for f in volantis.js volantis.wasm volantis.data mp4-muxer.js icon-192.png \
   icon-maskable-512.png; do
   [ -s "$web/$f" ] || missing+=("$web/$f (build it with scripts/build-web.sh $1)")
 done
@@ -37,8 +37,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir "$work/site" "$work/profile" "$work/icons"
 for build in first second third; do
   mkdir "$work/$build"
-  cp "$web/volantis.js" "$web/volantis.wasm" "$web/volantis.data" "$web/webm-muxer.js" \
-    "$web/mp4-muxer.js" "$work/$build/"
+  cp "$web/volantis.js" "$web/volantis.wasm" "$web/volantis.data" "$web/mp4-muxer.js" "$work/$build/"
 done
 echo ';window.volantisRebuilt = "second";' >>"$work/second/volantis.js"
 echo ';window.volantisRebuilt = "third";' >>"$work/third/volantis.js"
