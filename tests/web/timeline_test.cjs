@@ -134,8 +134,8 @@ function layoutOf(page) {
       return {name: e.dataset.action || e.id, timeline: !!e.closest('#timeline'), ...r,
               hit: !!hit && (hit === e || e.contains(hit))};
     });
-    const band = document.getElementById('timeline');
-    return {controls, band: band && shown(band) ? rect(band) : null,
+    const band = document.getElementById('timeline'), box = document.getElementById('linkbox');
+    return {controls, band: band && shown(band) ? rect(band) : null, box: shown(box) ? rect(box) : null,
             picture: rect(document.getElementById('canvas')), width: innerWidth, height: innerHeight};
   });
 }
@@ -144,7 +144,7 @@ const TIMELINE = ['timeline-back', 'timeline-play', 'timeline-forward', 'timelin
 
 // The timeline's band while a flight is watched: each of its controls on the screen, answering
 // at its centre, a finger's size at least; no control of the page meets another, and the band
-// meets neither the picture nor any control but its own.
+// meets neither the picture nor any control but its own, nor the link box.
 function checkBand(l, what) {
   const parts = l.controls.filter((c) => c.timeline);
   const names = (list) => list.map((c) => c.name).join(' ') || 'none';
@@ -160,7 +160,8 @@ function checkBand(l, what) {
   l.controls.forEach((a, i) => l.controls.slice(i + 1).forEach((b) => {
     if (meets(a, b) && !(a.name.startsWith('link-') && b.name.startsWith('link-'))) pairs.push(a.name + '/' + b.name);
   }));
-  const under = l.band ? l.controls.filter((c) => !c.timeline && meets(c, l.band)) : [];
+  const under = l.band ? l.controls.concat(l.box ? [{name: 'linkbox', ...l.box}] : [])
+    .filter((c) => !c.timeline && meets(c, l.band)) : [];
   check(l.band && !pairs.length && !under.length && !meets(l.band, l.picture),
         `${what}: no control meets another (${pairs.join(', ') || 'none'}), the band meets no ` +
         `other control (${names(under)}) nor the picture`);
@@ -252,6 +253,7 @@ async function screens(browser) {
     await tap(at(l, 'link'));
     await sleep(300);
     const withLink = await layoutOf(page);
+    check(withLink.box, `${what}: Link shows the link box while the flight is watched`);
     checkBand(withLink, `${what} with the link shown`);
     await tap(at(withLink, 'link-close'));
     await sleep(200);
