@@ -7,7 +7,7 @@
 const fs = require('fs');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
-const {FINGER, SCREENS, meets, turned} = require('./screens.cjs');
+const {FINGER, FLIGHT_CONTROLS, SCREENS, meets, turned} = require('./screens.cjs');
 
 const [base, goldenDir] = process.argv.slice(2);
 const failures = [];
@@ -269,17 +269,8 @@ async function screens(browser) {
     l = await layoutOf(page);
     await tap(at(l, 'timeline-fly'));
     await sleep(300);
-    const flown = await timeline(page);
     const after = await layoutOf(page);
-    const displaced = flying.controls.filter((c) => {
-      const a = after.controls.find((d) => d.name === c.name);
-      return !a || ['x', 'y', 'w', 'h'].some((k) => Math.abs(a[k] - c[k]) > 0.5);
-    });
-    const picture = ['x', 'y', 'w', 'h'].every((k) => Math.abs(after.picture[k] - flying.picture[k]) < 0.5);
-    check(flown && !flown.watching && !after.band && !displaced.length && picture &&
-          after.controls.length === flying.controls.length,
-          `${what}: after "Fly from here" the band is gone and the screen is the flying plan ` +
-          `(moved: ${displaced.map((c) => c.name).join(' ') || 'none'}; the picture ${picture ? 'in place' : 'moved'})`);
+    checkFlying(flying, after, await timeline(page), `${what}: after "Fly from here"`);
     if (touch) {
       const from = (await rows(page)).length;
       await touchAt('touchStart', at(after, 'turn-anticlockwise'));
@@ -288,9 +279,39 @@ async function screens(browser) {
       await sleep(60);
       check(turned((await rows(page)).slice(from), angleAt) === 1,
             `${what}: then a finger on ↺ turns anticlockwise`);
+      // A finger on a flight control while the flight plays takes over as well, and the control
+      // under it stays where it stood.
+      if (check(await startedByTap('?trace=1&again=1' + process.env.GOLDEN_LINK),
+                `${what}: the watched flight runs again`)) {
+        const watched = await layoutOf(page);
+        const start = (await rows(page)).length;
+        await touchAt('touchStart', at(watched, 'turn-anticlockwise'));
+        await sleep(400);
+        await touchAt('touchEnd');
+        await sleep(300);
+        const t = await timeline(page);
+        checkFlying(flying, await layoutOf(page), t, `${what}: after a finger on ↺`);
+        const moved = FLIGHT_CONTROLS.filter((name) => apart(...[flying, watched].map((l) =>
+          l.controls.find((c) => c.name === name))));
+        check(t.flownOnAt > 0 && turned((await rows(page)).slice(start), angleAt) === 1 && !moved.length,
+              `${what}: that finger flew on from tick ${t.flownOnAt} and turned anticlockwise; the ` +
+              `flight controls stood where they fly (moved: ${moved.join(' ') || 'none'})`);
+      }
     }
     await page.close();
   }
+}
+
+// The screen once the flight is taken over: no band, each control and the picture where the
+// flying plan (a flight of one's own on the same screen) puts them.
+const apart = (a, b) => !a || !b || ['x', 'y', 'w', 'h'].some((k) => Math.abs(a[k] - b[k]) > 0.5);
+function checkFlying(flying, l, t, what) {
+  const moved = flying.controls.filter((c) => apart(c, l.controls.find((d) => d.name === c.name)));
+  check(t && !t.watching && !l.band && !moved.length && !apart(flying.picture, l.picture) &&
+        l.controls.length === flying.controls.length,
+        `${what} the band is gone and the screen is the flying plan (moved: ` +
+        `${moved.map((c) => c.name).join(' ') || 'none'}; the picture ` +
+        `${apart(flying.picture, l.picture) ? 'moved' : 'in place'})`);
 }
 
 async function moments(browser, links) {
