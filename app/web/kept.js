@@ -6,7 +6,7 @@
 // refused storage is told in one line and the game goes on.
 'use strict';
 import {tell} from './files.js?build=@BUILD@';
-import {answer, ask, canvas, page, params, program, stage} from './page.js?build=@BUILD@';
+import {answer, ask, canvas, page, pageButton, params, program, stage} from './page.js?build=@BUILD@';
 
 const MaxKept = 20;
 const Key = 'volantis-kept';
@@ -128,11 +128,8 @@ function show() {
     row.appendChild(text);
     for (const [what, name] of [['watch', 'Watch'], ['share', 'Link'], ['save', 'Save'],
                                 ['pin', flight.pinned ? 'Unpin' : 'Pin'], ['delete', 'Delete']]) {
-      const b = document.createElement('button');
-      b.type = 'button';
-      b.textContent = name;
+      const b = pageButton(name, function () { act(flight, what); });
       b.dataset.action = what;
-      b.addEventListener('click', function () { act(flight, what); });
       row.appendChild(b);
     }
     list.appendChild(row);
@@ -156,22 +153,15 @@ export function offerKept() {
   panel.hidden = true;
   panel.setAttribute('role', 'dialog');
   panel.setAttribute('aria-label', 'Your flights, kept by this page');
-  const close = document.createElement('button');
-  close.type = 'button';
-  close.textContent = 'Close';
-  close.addEventListener('click', function () { panel.hidden = true; canvas.focus(); });
+  const close = pageButton('Close', function () { panel.hidden = true; canvas.focus(); });
   list = document.createElement('ul');
   panel.append(list, close);
   stage.appendChild(panel);
-  const open = document.createElement('button');
-  open.type = 'button';
-  open.id = 'kept-open';
-  open.textContent = 'Flights';
-  open.title = 'Your flights, kept by this page';
-  open.addEventListener('click', function () {
+  const open = pageButton('Flights', function () {
     panel.hidden = !panel.hidden;
     if (!panel.hidden) show();
-  });
+  }, 'Your flights, kept by this page');
+  open.id = 'kept-open';
   // Offered before a flight and after it: while one is flown the toolbar and controls have the
   // room.
   open.hidden = true;

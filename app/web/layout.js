@@ -13,6 +13,8 @@ const fullscreenButton = document.getElementById('fullscreen');
 const linkBox = document.getElementById('linkbox');
 const control = (action) => document.querySelector('[data-action="' + action + '"]');
 const Gap = 4, Margin = 4;
+// The size a finger needs, the touch toolbar's height: every part of the timeline is as tall.
+const Finger = 48;
 
 // The desktop's `aspect` fit: the largest picture of the frame's proportions in the area.
 export function aspect(width, height) {
@@ -52,6 +54,51 @@ function fill(buttons, slots, bw, bh, placed, toRight) {
   return left;
 }
 
+// The timeline's parts, in their order along one row.
+const TimelineParts = ['back', 'play', 'forward', 'slider', 'time', 'speed', 'fly', 'clip'];
+const timelinePart = (name) => document.getElementById('timeline-' + name);
+
+// The width each part of the timeline needs: its widest text's (data-widest, where its text
+// changes), a finger's at least; the slider three fingers' at least, and what its row leaves.
+function timelineWidths() {
+  const widths = {slider: 3 * Finger};
+  for (const name of TimelineParts.filter((n) => n !== 'slider')) {
+    const e = timelinePart(name), text = e.textContent, widest = e.dataset.widest;
+    if (widest) e.textContent = widest;
+    Object.assign(e.style, {left: '0px', width: ''});
+    widths[name] = Math.max(name === 'time' ? 0 : Finger, Math.ceil(e.getBoundingClientRect().width));
+    if (widest) e.textContent = text;
+  }
+  return widths;
+}
+
+// The timeline in a band of this width: all its parts in one row where it holds them, else the
+// slider and the time above the buttons (the speed beside the slider, or in a third row, where
+// the buttons' row would be too wide). Gives back the band's height.
+function planTimeline(width) {
+  const w = timelineWidths();
+  const rowWidth = (names) => names.reduce((sum, n) => sum + w[n] + Gap, 2 * Margin - Gap);
+  const plans = [
+    [TimelineParts],
+    [['slider', 'time'], ['back', 'play', 'forward', 'speed', 'fly', 'clip']],
+    [['slider', 'time', 'speed'], ['back', 'play', 'forward', 'fly', 'clip']],
+    [['slider', 'time'], ['back', 'play', 'forward', 'speed'], ['fly', 'clip']],
+  ];
+  const rows = plans.find((plan) => plan.every((row) => rowWidth(row) <= width)) ||
+    plans[plans.length - 1];
+  rows.forEach(function (names, i) {
+    const spare = width - rowWidth(names);
+    let x = Margin + (names.includes('slider') ? 0 : Math.floor(spare / 2));
+    for (const name of names) {
+      const r = {x, y: Margin + i * (Finger + Gap), w: w[name] + (name === 'slider' ? spare : 0),
+                 h: Finger};
+      place(timelinePart(name), r);
+      x += r.w + Gap;
+    }
+  });
+  return rows.length * (Finger + Gap) - Gap + 2 * Margin;
+}
+
 export function fit() {
   const W = stage.clientWidth, H = stage.clientHeight;
   const dpr = window.devicePixelRatio || 1;
@@ -62,6 +109,14 @@ export function fit() {
   const buttons = Array.from(toolbar.querySelectorAll('button'));
   if (touch) buttons.push(fullscreenButton);
   const placed = [];
+  // A flight watched has its timeline, in a band of its own (below the picture, between the
+  // touch controls' sides in landscape): the rest is planned in the room left, the touch
+  // controls where they stand while flying, so taking over moves nothing under the finger.
+  const timeline = document.getElementById('timeline');
+  const watched = !!timeline && running && !!page.timeline && page.timeline.watching;
+  if (timeline) timeline.hidden = !watched;
+  let band = null;
+  const bandOf = (x, y, w) => watched ? {x, y, w, h: planTimeline(w)} : {x, y, w, h: 0};
   let area = {x: 0, y: 0, w: W, h: H}, slots = [];
   let portrait = false;
   if (controls) {
@@ -73,20 +128,22 @@ export function fit() {
       placed.push(r);
     };
     if (W >= H) {
-      const band = F + 16;
-      area = {x: band, y: 0, w: Math.max(0, W - 2 * band), h: H};
+      const side = F + 16;
+      band = bandOf(side, 0, Math.max(0, W - 2 * side));
+      band.y = H - band.h;
+      area = {x: side, y: 0, w: band.w, h: H - band.h};
       const turnH = 2 * D + 10, fireH = 2 * D + F + 20;
       const turnTop = (H - turnH) / 2, fireTop = (H - fireH) / 2;
-      at('turn-anticlockwise', (band - D) / 2, turnTop, D);
-      at('turn-clockwise', (band - D) / 2, turnTop + D + 10, D);
-      at('speed-down', W - band + (band - D) / 2, fireTop, D);
-      at('fire', W - band + (band - F) / 2, fireTop + D + 10, F);
-      at('speed-up', W - band + (band - D) / 2, fireTop + D + F + 20, D);
-      const room = (x, top, bottom) => [{x, y: 0, w: band, h: Math.floor(top) - Gap},
-                                        {x, y: Math.ceil(bottom) + Gap, w: band,
+      at('turn-anticlockwise', (side - D) / 2, turnTop, D);
+      at('turn-clockwise', (side - D) / 2, turnTop + D + 10, D);
+      at('speed-down', W - side + (side - D) / 2, fireTop, D);
+      at('fire', W - side + (side - F) / 2, fireTop + D + 10, F);
+      at('speed-up', W - side + (side - D) / 2, fireTop + D + F + 20, D);
+      const room = (x, top, bottom) => [{x, y: 0, w: side, h: Math.floor(top) - Gap},
+                                        {x, y: Math.ceil(bottom) + Gap, w: side,
                                          h: H - Math.ceil(bottom) - Gap}];
       const [leftTop, leftBottom] = room(0, turnTop, turnTop + turnH);
-      const [rightTop, rightBottom] = room(W - band, fireTop, fireTop + fireH);
+      const [rightTop, rightBottom] = room(W - side, fireTop, fireTop + fireH);
       slots = [leftTop, rightTop, leftBottom, rightBottom];
     } else {
       portrait = true;
@@ -100,8 +157,16 @@ export function fit() {
       const columns = Math.max(1, Math.floor((W - 2 * Margin + Gap) / (bw + Gap)));
       const rows = Math.ceil(buttons.length / columns);
       const barH = rows * (bh + Gap) - Gap + 2 * Margin;
-      area = {x: 0, y: 0, w: W, h: Math.max(0, Math.min(clustersTop - barH, W * 3 / 4 + 1))};
+      // The picture at the top, the toolbar's rows below it, then the timeline.
+      band = bandOf(0, 0, W);
+      area = {x: 0, y: 0, w: W,
+              h: Math.max(0, Math.min(clustersTop - barH - band.h, W * 3 / 4 + 1))};
+      slots = [{x: 0, y: 0, w: W, h: barH}];
     }
+  } else {
+    band = bandOf(0, 0, W);
+    band.y = H - band.h;
+    area = {x: 0, y: 0, w: W, h: H - band.h};
   }
   // The picture: the largest 4:3 in the area, counted in device pixels, its corner on one.
   const areaW = Math.max(1, Math.floor(area.w * dpr)), areaH = Math.max(1, Math.floor(area.h * dpr));
@@ -118,19 +183,25 @@ export function fit() {
   const m = program();
   if (m && m._volantis_page_picture_area) m._volantis_page_picture_area(areaW, areaH);
 
+  const top = area.h; // the room's bottom edge: the timeline's band lies below it
   if (portrait) {
-    slots = [{x: 0, y: Math.ceil(picture.y + picture.h), w: W, h: H}];
+    slots[0].y = Math.ceil(picture.y + picture.h);
+    band.y = slots[0].y + slots[0].h;
   } else if (controls) {
-    // Between the touch controls' bands and the picture, for what the bands do not hold.
-    const band = area.x, right = Math.ceil(picture.x + picture.w);
-    slots.push({x: band, y: 0, w: Math.floor(picture.x) - band, h: H},
-               {x: right, y: 0, w: W - band - right, h: H});
+    // Between the touch controls' sides and the picture, for what the sides do not hold.
+    const side = area.x, right = Math.ceil(picture.x + picture.w);
+    slots.push({x: side, y: 0, w: Math.floor(picture.x) - side, h: top},
+               {x: right, y: 0, w: W - side - right, h: top});
   } else {
     const right = picture.x + picture.w, below = picture.y + picture.h;
-    slots = [{x: 0, y: 0, w: Math.floor(picture.x), h: H},
-             {x: Math.ceil(right), y: 0, w: W - Math.ceil(right), h: H},
+    slots = [{x: 0, y: 0, w: Math.floor(picture.x), h: top},
+             {x: Math.ceil(right), y: 0, w: W - Math.ceil(right), h: top},
              {x: 0, y: 0, w: W, h: Math.floor(picture.y)},
-             {x: 0, y: Math.ceil(below), w: W, h: H - Math.ceil(below)}];
+             {x: 0, y: Math.ceil(below), w: W, h: top - Math.ceil(below)}];
+  }
+  if (watched) {
+    place(timeline, band);
+    placed.push(band);
   }
   // What no room beside the picture holds goes in a row over its top edge, never its middle,
   // at the right: the game writes its figures at the left.
@@ -144,7 +215,8 @@ export function fit() {
 }
 
 // The link box: below the buttons, or over the picture's top or bottom edge, wherever it covers
-// none of them and not the picture's middle.
+// none of them and not the picture's middle; where the screen leaves no such place (a small
+// one, with a timeline), over the picture's middle rather than a control.
 function placeLinkBox(picture, placed, buttons, W, H) {
   if (linkBox.hidden) return;
   const h = 56;
@@ -158,9 +230,9 @@ function placeLinkBox(picture, placed, buttons, W, H) {
       for (const x of [picture.x + (picture.w - w) / 2, Margin, W - w - Margin])
         candidates.push({x: Math.round(x), y: Math.round(y), w, h});
   const middle = middleOf(picture);
-  const free = candidates.find((c) => c.x >= 0 && c.y >= 0 && c.x + c.w <= W && c.y + h <= H &&
-                                      !meets(c, middle) && !placed.some((r) => meets(c, r)));
-  place(linkBox, free || candidates[0]);
+  const free = candidates.filter((c) => c.x >= 0 && c.y >= 0 && c.x + c.w <= W && c.y + h <= H &&
+                                        !placed.some((r) => meets(c, r)));
+  place(linkBox, free.find((c) => !meets(c, middle)) || free[0] || candidates[0]);
 }
 
 export function keepFitted() {

@@ -55,3 +55,17 @@ export function answer(text) {
   const line = text.indexOf('\n');
   return {ok: text.slice(0, line) === 'ok', text: text.slice(line + 1)};
 }
+
+// A button of the page's own, made as all of them are: its text, what a click does, and a label
+// (read out and shown on hover) where the text alone does not say it.
+export function pageButton(text, onClick, label) {
+  const b = document.createElement('button');
+  b.type = 'button';
+  b.textContent = text;
+  if (label) {
+    b.title = label;
+    b.setAttribute('aria-label', label);
+  }
+  b.addEventListener('click', onClick);
+  return b;
+}

@@ -5,6 +5,7 @@ const childProcess = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
+const {FINGER, FLIGHT_CONTROLS, SCREENS, meets, turned: turnedBy} = require('./screens.cjs');
 
 const [base, goldenDir] = process.argv.slice(2);
 const failures = [];
@@ -249,13 +250,7 @@ const lastRow = async (page) => (await traceRows(page)).slice(-1)[0];
 const sprites = (rs) => Math.max(...rs.map((r) => column(r, 'sprite_count')));
 const fires = (rs) => rs.length > 1 && sprites(rs) > column(rs[0], 'sprite_count') - 1 &&
   new Set(rs.map((r) => column(r, 'fire_delay'))).size > 1;
-// Whether the heading went anticlockwise (+1), clockwise (-1) or held (0) over the rows: the
-// angle counts up clockwise (the Right arrow's way), modulo 256.
-function turned(rows) {
-  if (rows.length < 2) return 0;
-  const d = ((column(rows[rows.length - 1], 'angle') - column(rows[0], 'angle')) % 256 + 256) % 256;
-  return d === 0 ? 0 : d < 128 ? -1 : 1;
-}
+const turned = (rows) => turnedBy(rows, TRACE_COLUMNS.indexOf('angle'));
 
 // Where the page's touch controls and picture stand, and whether they overlap.
 async function layout(page) {
@@ -294,8 +289,8 @@ async function checkLayout(page, what, shot) {
   await sleep(200);
   const l = await layout(page);
   const names = l.controls.map((c) => c.name).join(' ');
-  check(l.controls.length === 12 && l.controls.every((c) => c.shown && c.w >= 48 && c.h >= 48),
-        `${what}: the controls show, each at least 48 px (${l.controls.map((c) =>
+  check(l.controls.length === 12 && l.controls.every((c) => c.shown && c.w >= FINGER && c.h >= FINGER),
+        `${what}: the controls show, each at least ${FINGER} px (${l.controls.map((c) =>
           `${c.name} ${Math.round(c.w)}x${Math.round(c.h)}`).join(', ')})`);
   check(l.controls.every((c) => !c.overPicture && !c.over && c.x >= 0 && c.y >= 0 &&
                                 c.x + c.w <= l.width && c.y + c.h <= l.height),
@@ -414,23 +409,10 @@ async function touchFlight(browser) {
   await portrait.close();
 }
 
-// The screens the page is played on: phones and tablets by touch, desktops by mouse and keys,
-// each at its device pixels per CSS pixel; a small phone at 1x, where the picture is smaller
-// than the frame (the area rule), and a phone of a fractional ratio.
-const SCREENS = [
-  ['phone 360x640', 360, 640, 3, true], ['phone 640x360', 640, 360, 3, true],
-  ['phone 568x320', 568, 320, 2, true], ['phone 844x390', 844, 390, 3, true],
-  ['phone 390x844', 390, 844, 3, true], ['tablet 820x1180', 820, 1180, 2, true],
-  ['tablet 1180x820', 1180, 820, 2, true], ['desktop 1366x768', 1366, 768, 1, false],
-  ['desktop 1920x1080', 1920, 1080, 1, false], ['small phone 320x568 at 1x', 320, 568, 1, true],
-  ['phone 915x412 at 2.625x', 915, 412, 2.625, true],
-];
-const FLIGHT_CONTROLS = ['turn-anticlockwise', 'turn-clockwise', 'fire', 'speed-down', 'speed-up'];
 const TOOLBAR = ['pause', 'shot', 'save', 'open', 'link'];
 // The desktop's aspect fit (platform/PicturePlacement.cpp) of the 640 x 480 frame.
 const aspectOf = (w, h) => (w * 480 >= h * 640 ? {w: Math.floor(h * 640 / 480), h}
                                                 : {w, h: Math.floor(w * 480 / 640)});
-const meets = (a, b) => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 const middleOf = (p) => ({x: p.x + p.w / 4, y: p.y + p.h / 4, w: p.w / 2, h: p.h / 2});
 
 // Every shown control of the page and the picture, by name, with the point tests' answers:
@@ -459,7 +441,7 @@ function shownControls(page) {
 }
 
 // Nothing over anything: each control answers at its own points, none meets another, none meets
-// the picture's middle; flight controls round and at least 48 px, where thumbs are.
+// the picture's middle; flight controls round and at least a finger's size, where thumbs are.
 function checkCovering(l, what, touch) {
   const names = (list) => list.map((c) => c.name).join(' ');
   check(l.controls.length > 0 && l.controls.every((c) => c.hit) && l.middleHit,
@@ -479,8 +461,8 @@ function checkCovering(l, what, touch) {
   const flight = l.controls.filter((c) => FLIGHT_CONTROLS.includes(c.name));
   const buttons = l.controls.filter((c) => !c.name.startsWith('link-'));
   check(flight.length === 5 && flight.every((c) => c.round && Math.abs(c.w - c.h) < 0.5) &&
-        buttons.every((c) => c.w >= 48 && c.h >= 48),
-        `${what}: the flight controls are round and every button at least 48 px (` +
+        buttons.every((c) => c.w >= FINGER && c.h >= FINGER),
+        `${what}: the flight controls are round and every button at least ${FINGER} px (` +
         buttons.map((c) => `${c.name} ${Math.round(c.w)}x${Math.round(c.h)}`).join(', ') + ')');
   const landscape = l.width >= l.height;
   const centre = (c) => ({x: c.x + c.w / 2, y: c.y + c.h / 2});

@@ -7,6 +7,7 @@
 const fs = require('fs');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
+const {FINGER, FLIGHT_CONTROLS, SCREENS, meets, turned} = require('./screens.cjs');
 
 const [base, goldenDir] = process.argv.slice(2);
 const failures = [];
@@ -16,7 +17,9 @@ function check(ok, what) {
   return ok;
 }
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-const golden = fs.readFileSync(path.join(goldenDir, 'flight.csv'), 'utf8').trim().split('\n').slice(1);
+const goldenLines = fs.readFileSync(path.join(goldenDir, 'flight.csv'), 'utf8').trim().split('\n');
+const golden = goldenLines.slice(1);
+const angleAt = goldenLines[0].split(',').indexOf('angle');
 
 async function open(browser, address) {
   const page = await browser.newPage();
@@ -117,46 +120,198 @@ async function watching(browser) {
   return links;
 }
 
-// The timeline on phones, pressed as their players press it: by dispatched touches, which the
-// page must not take for flying (a tap on Pause pauses, one on "One tick on" steps one tick).
-async function phones(browser) {
-  console.log('-- the timeline on phones, by touch');
-  for (const [width, height] of [[390, 844], [844, 390], [568, 320]]) {
-    const what = `phone ${width}x${height}`;
+// Every control shown, by name, and the timeline's band, the picture and the screen; with
+// what each control's centre hits.
+function layoutOf(page) {
+  return page.evaluate(() => {
+    const rect = (e) => { const r = e.getBoundingClientRect(); return {x: r.left, y: r.top, w: r.width, h: r.height}; };
+    const shown = (e) => !e.closest('[hidden]') && e.getBoundingClientRect().width > 0;
+    const controls = Array.from(document.querySelectorAll(
+      '[data-action], #toolbar button, #fullscreen, #linkbox input, #linkbox button, ' +
+      '#timeline button, #timeline select, #timeline input')).filter(shown).map((e) => {
+      const r = rect(e);
+      const hit = document.elementFromPoint(r.x + r.w / 2, r.y + r.h / 2);
+      return {name: e.dataset.action || e.id, timeline: !!e.closest('#timeline'), ...r,
+              hit: !!hit && (hit === e || e.contains(hit))};
+    });
+    const band = document.getElementById('timeline'), box = document.getElementById('linkbox');
+    return {controls, band: band && shown(band) ? rect(band) : null, box: shown(box) ? rect(box) : null,
+            picture: rect(document.getElementById('canvas')), width: innerWidth, height: innerHeight};
+  });
+}
+const TIMELINE = ['timeline-back', 'timeline-play', 'timeline-forward', 'timeline-slider',
+                  'timeline-speed', 'timeline-fly', 'timeline-clip'];
+
+// The timeline's band while a flight is watched: each of its controls on the screen, answering
+// at its centre, a finger's size at least; no control of the page meets another, and the band
+// meets neither the picture nor any control but its own, nor the link box.
+function checkBand(l, what) {
+  const parts = l.controls.filter((c) => c.timeline);
+  const names = (list) => list.map((c) => c.name).join(' ') || 'none';
+  check(l.band && TIMELINE.every((n) => parts.some((c) => c.name === n)) && parts.length === TIMELINE.length,
+        `${what}: the timeline shows its ${TIMELINE.length} controls (${names(parts)})`);
+  const off = parts.filter((c) => c.x < 0 || c.y < 0 || c.x + c.w > l.width + 0.5 || c.y + c.h > l.height + 0.5);
+  const small = parts.filter((c) => c.w < FINGER || c.h < FINGER);
+  const covered = parts.filter((c) => !c.hit);
+  check(parts.length && !off.length && !small.length && !covered.length,
+        `${what}: each inside the screen (off: ${names(off)}), at least ${FINGER} px ` +
+        `(smaller: ${names(small)}), answering at its centre (covered: ${names(covered)})`);
+  const pairs = [];
+  l.controls.forEach((a, i) => l.controls.slice(i + 1).forEach((b) => {
+    if (meets(a, b) && !(a.name.startsWith('link-') && b.name.startsWith('link-'))) pairs.push(a.name + '/' + b.name);
+  }));
+  const under = l.band ? l.controls.concat(l.box ? [{name: 'linkbox', ...l.box}] : [])
+    .filter((c) => !c.timeline && meets(c, l.band)) : [];
+  check(l.band && !pairs.length && !under.length && !meets(l.band, l.picture),
+        `${what}: no control meets another (${pairs.join(', ') || 'none'}), the band meets no ` +
+        `other control (${names(under)}) nor the picture`);
+}
+
+// The timeline on every screen, pressed as its player presses it (a finger, or a desk's mouse):
+// its band fits, every control answers its tap, the link box finds room beside it, a turn of
+// the phone plans it anew, and "Fly from here" gives the screen back to the flying plan, whose
+// touch controls fly again.
+async function screens(browser) {
+  console.log('-- the timeline on every screen, by touch or mouse');
+  for (const [what, width, height, dpr, touch] of SCREENS) {
     const page = await browser.newPage();
-    await page.setViewport({width, height, deviceScaleFactor: 2, isMobile: true, hasTouch: true});
+    const viewport = {width, height, deviceScaleFactor: dpr, isMobile: touch, hasTouch: touch};
+    await page.setViewport(viewport);
     page.on('pageerror', (e) => console.log('page error: ' + e.message));
-    await page.goto(base + '/index.html?trace=1' + process.env.GOLDEN_LINK);
     const session = await page.target().createCDPSession();
+    const touchAt = (type, p) => session.send('Input.dispatchTouchEvent',
+                                              {type, touchPoints: p ? [{x: p.x, y: p.y, id: 1}] : []});
     const tap = async (p) => {
-      await session.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{x: p.x, y: p.y, id: 1}]});
+      if (!touch) return page.mouse.click(p.x, p.y);
+      await touchAt('touchStart', p);
       await sleep(30);
-      await session.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+      await touchAt('touchEnd');
     };
-    const centre = (id) => page.evaluate((i) => {
-      const r = document.getElementById(i).getBoundingClientRect();
-      return {x: r.left + r.width / 2, y: r.top + r.height / 2};
-    }, id);
-    if (!check(await waitState(page, ['ready'], 120), `${what}: the page loads`)) continue;
-    await tap(await centre('start-button'));
-    if (!check(await waitState(page, ['running'], 60), `${what}: a tap starts the flight`)) continue;
+    const at = (l, name, fx = 0.5) => {
+      const c = l.controls.find((c) => c.name === name) || {x: -1, y: -1, w: 0, h: 0};
+      return {x: c.x + fx * c.w, y: c.y + c.h / 2};
+    };
+    const startedByTap = async (address) => {
+      await page.goto(base + '/index.html' + address);
+      if (!await waitState(page, ['ready'], 120)) return false;
+      await tap(await page.$eval('#start-button', (b) => {
+        const r = b.getBoundingClientRect();
+        return {x: r.left + r.width / 2, y: r.top + r.height / 2};
+      }));
+      const running = await waitState(page, ['running'], 60);
+      await sleep(300);
+      return running;
+    };
+    // The flying plan of this screen, from a flight of the player's own.
+    if (!check(await startedByTap('?trace=1&own=1'), `${what}: a flight of one's own runs`)) { await page.close(); continue; }
+    const flying = await layoutOf(page);
+    if (!check(await startedByTap('?trace=1' + process.env.GOLDEN_LINK), `${what}: a tap starts the watched flight`)) { await page.close(); continue; }
+    // What each tap reaches: a touch's target (or a mouse button's), and the Clip button's
+    // click, kept from making a clip.
+    await page.evaluate(() => {
+      window.reached = [];
+      for (const type of ['touchstart', 'mousedown'])
+        addEventListener(type, (e) => window.reached.push(e.target.closest('[id]').id), true);
+      addEventListener('click', (e) => {
+        if (!e.target.closest('#timeline-clip')) return;
+        window.reached.push('clicked ' + e.target.closest('[id]').id);
+        e.stopImmediatePropagation();
+      }, true);
+    });
+    const reached = () => page.evaluate(() => window.reached.splice(0));
+    let l = await layoutOf(page);
+    const taps = [];
+    const tapped = async (name, fx) => {
+      await tap(at(l, name, fx));
+      await sleep(200);
+      const got = await reached();
+      if (!got.includes(name) && !got.includes('clicked ' + name)) taps.push(`${name} (${got.join(' ') || 'nothing'})`);
+      return timeline(page);
+    };
+    const paused = await tapped('timeline-play');
+    l = await layoutOf(page);
+    checkBand(l, what);
+    const on = await tapped('timeline-forward');
+    const back = await tapped('timeline-back');
+    const moved = await tapped('timeline-slider', 0.75);
+    check(paused && paused.paused && on.tick === paused.tick + 1 && back.tick === paused.tick &&
+          moved.tick > 1800 && moved.tick < 2700,
+          `${what}: a tap on Pause pauses, on "One tick on" steps one tick, on "One tick back" ` +
+          `one back (${paused && paused.tick}, ${on.tick}, ${back.tick}) and at three quarters ` +
+          `of the slider goes there (${moved.tick})`);
+    // The speed's list opens at a tap; its keys choose.
+    await tapped('timeline-speed');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter');
+    await sleep(200);
+    const faster = await timeline(page);
+    await tapped('timeline-clip');
+    check(!taps.length && faster.speedName === '2',
+          `${what}: each tap reaches its control, the speed's list chooses 2 times ` +
+          `(${faster.speedName}; missed: ${taps.join(', ') || 'none'})`);
+    // The link box, with the moment's link, finds room beside the band.
+    await tap(at(l, 'link'));
     await sleep(300);
-    await tap(await page.evaluate(() => {
-      const b = document.querySelector('#timeline button[aria-label="Play or pause"]').getBoundingClientRect();
-      return {x: b.left + b.width / 2, y: b.top + b.height / 2};
-    }));
+    const withLink = await layoutOf(page);
+    check(withLink.box, `${what}: Link shows the link box while the flight is watched`);
+    checkBand(withLink, `${what} with the link shown`);
+    await tap(at(withLink, 'link-close'));
     await sleep(200);
-    const paused = await timeline(page);
-    await tap(await page.evaluate(() => {
-      const b = document.querySelector('#timeline button[aria-label="One tick on"]').getBoundingClientRect();
-      return {x: b.left + b.width / 2, y: b.top + b.height / 2};
-    }));
-    await sleep(200);
-    const stepped = await timeline(page);
-    check(paused && paused.paused && stepped && stepped.tick === paused.tick + 1,
-          `${what}: a tap on Pause pauses and one on "One tick on" steps one tick (${paused && paused.tick} to ${stepped && stepped.tick})`);
+    if (touch) {
+      // Turned a quarter and back: planned anew each time.
+      for (const [w, h] of [[height, width], [width, height]]) {
+        await page.setViewport({...viewport, width: w, height: h});
+        await sleep(300);
+        checkBand(await layoutOf(page), `${what} turned to ${w}x${h}`);
+      }
+    }
+    // "Fly from here" by tap: the band goes, the flying plan comes back and flies.
+    l = await layoutOf(page);
+    await tap(at(l, 'timeline-fly'));
+    await sleep(300);
+    const after = await layoutOf(page);
+    checkFlying(flying, after, await timeline(page), `${what}: after "Fly from here"`);
+    if (touch) {
+      const from = (await rows(page)).length;
+      await touchAt('touchStart', at(after, 'turn-anticlockwise'));
+      await sleep(400);
+      await touchAt('touchEnd');
+      await sleep(60);
+      check(turned((await rows(page)).slice(from), angleAt) === 1,
+            `${what}: then a finger on ↺ turns anticlockwise`);
+      // A finger on a flight control while the flight plays takes over as well, and the control
+      // under it stays where it stood.
+      if (check(await startedByTap('?trace=1&again=1' + process.env.GOLDEN_LINK),
+                `${what}: the watched flight runs again`)) {
+        const watched = await layoutOf(page);
+        const start = (await rows(page)).length;
+        await touchAt('touchStart', at(watched, 'turn-anticlockwise'));
+        await sleep(400);
+        await touchAt('touchEnd');
+        await sleep(300);
+        const t = await timeline(page);
+        checkFlying(flying, await layoutOf(page), t, `${what}: after a finger on ↺`);
+        const moved = FLIGHT_CONTROLS.filter((name) => apart(...[flying, watched].map((l) =>
+          l.controls.find((c) => c.name === name))));
+        check(t.flownOnAt > 0 && turned((await rows(page)).slice(start), angleAt) === 1 && !moved.length,
+              `${what}: that finger flew on from tick ${t.flownOnAt} and turned anticlockwise; the ` +
+              `flight controls stood where they fly (moved: ${moved.join(' ') || 'none'})`);
+      }
+    }
     await page.close();
   }
+}
+
+// The screen once the flight is taken over: no band, each control and the picture where the
+// flying plan (a flight of one's own on the same screen) puts them.
+const apart = (a, b) => !a || !b || ['x', 'y', 'w', 'h'].some((k) => Math.abs(a[k] - b[k]) > 0.5);
+function checkFlying(flying, l, t, what) {
+  const moved = flying.controls.filter((c) => apart(c, l.controls.find((d) => d.name === c.name)));
+  check(t && !t.watching && !l.band && !moved.length && !apart(flying.picture, l.picture) &&
+        l.controls.length === flying.controls.length,
+        `${what} the band is gone and the screen is the flying plan (moved: ` +
+        `${moved.map((c) => c.name).join(' ') || 'none'}; the picture ` +
+        `${apart(flying.picture, l.picture) ? 'moved' : 'in place'})`);
 }
 
 async function moments(browser, links) {
@@ -301,6 +456,7 @@ async function kept(browser) {
     await sleep(300);
     const t = await timeline(page);
     check(t && t.watching && t.last >= flown.length, `with its timeline (${t && t.last} ticks)`);
+    checkBand(await layoutOf(page), 'the kept flight watched');
   }
   await page.close();
 
@@ -338,7 +494,7 @@ async function kept(browser) {
   try {
     const links = await watching(browser);
     await moments(browser, links);
-    await phones(browser);
+    await screens(browser);
     await flyOn(browser);
     await kept(browser);
     await speed(browser);
