@@ -111,15 +111,27 @@ def main(args):
         b'@FILES@', (',\n  '.join(json.dumps(k) for k in kept)).encode())
 
     os.makedirs(out, exist_ok=True)
-    # A folder packed over an older one: its precompressed copies would outlive their files.
+    # A folder packed over an older one: its precompressed copies would outlive their files, and
+    # so would a file the older build had and this one has not (served, though no page asks for
+    # it). Only what an earlier pack wrote, as its list says, is removed.
     for stale in glob.glob(os.path.join(out, '*.gz')) + glob.glob(os.path.join(out, '*.br')):
         os.remove(stale)
+    # The list stands beside the folder, as the zip does, so the folder holds only the site.
+    listed = os.path.normpath(out) + '.packed'
+
+    if os.path.exists(listed):
+        for name in read(listed).decode().split('\n'):
+            if name and name not in files and os.path.basename(name) == name and \
+                    os.path.isfile(os.path.join(out, name)):
+                os.remove(os.path.join(out, name))
     for name, content in files.items():
         with open(os.path.join(out, name), 'wb') as f:
             f.write(content)
         for suffix, data in precompressed(name, content).items():
             with open(os.path.join(out, name + suffix), 'wb') as f:
                 f.write(data)
+    with open(listed, 'wb') as f:
+        f.write(''.join(name + '\n' for name in sorted(files)).encode())
     if len(args) == 4:
         with zipfile.ZipFile(args[3], 'w', zipfile.ZIP_DEFLATED, compresslevel=9) as z:
             for name in sorted(files):

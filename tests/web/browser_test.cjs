@@ -104,7 +104,7 @@ async function loading(browser) {
   // Every module is asked for at once (they import one another: a chain of round trips else),
   // with its build; the program only after the first paint (the start screen comes first).
   // (The Clip button's code and muxers are loaded at its first click only.)
-  const lazy = ['sw.js', 'volantis.js', 'clip.js', 'webm-muxer.js', 'mp4-muxer.js'];
+  const lazy = ['sw.js', 'volantis.js', 'clip.js', 'mp4-muxer.js'];
   const modules = fs.readdirSync(process.env.WEB).filter((f) => f.endsWith('.js') &&
                                                                !lazy.includes(f)).sort();
   const order = await page.evaluate(() => ({

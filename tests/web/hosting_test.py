@@ -120,6 +120,31 @@ def packing(program, icons, out):
     return build_id
 
 
+def packed_over(program, icons, out):
+    """A build packed over an older one: a file the older one wrote and this one has not goes,
+    with its copies; a file no pack wrote stays."""
+    print('-- packed over an older build')
+    with open(os.path.join(out, 'old-muxer.js'), 'wb') as f:
+        f.write(b'export const old = 1;\n' * 50)
+    with open(os.path.join(out, 'old-muxer.js.gz'), 'wb') as f:
+        f.write(gzip.compress(b'export const old = 1;\n' * 50))
+    with open(out + '.packed', 'a', encoding='utf-8') as f:
+        f.write('old-muxer.js\n../outside.txt\n')
+    for name in ['notes.txt', os.path.join('..', 'outside.txt')]:
+        with open(os.path.join(out, name), 'w', encoding='utf-8') as f:
+            f.write('the owner\'s\n')
+    subprocess.run([sys.executable, PACK, program, icons, out, out + '.zip'],
+                   stdout=subprocess.PIPE, check=True)
+    left = sorted(os.listdir(out))
+    check('old-muxer.js' not in left and 'old-muxer.js.gz' not in left,
+          'a file of the older build is gone with its copy')
+    check('notes.txt' in left and os.path.exists(os.path.join(out, '..', 'outside.txt')),
+          'a file no pack wrote stays, in the folder and beside it')
+    with open(out + '.packed', encoding='utf-8') as f:
+        check('old-muxer.js' not in f.read() and 'sw.js' in left,
+              'the list beside the folder names what this pack wrote')
+
+
 def start_server(folder, *extra):
     server = subprocess.Popen([sys.executable, SERVE, folder, '--port', '0', *extra],
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
@@ -210,6 +235,7 @@ def main():
         out = os.path.join(work, 'site')
         build_id = packing(program, icons, out)
         serving(out, build_id)
+        packed_over(program, icons, out)
     finally:
         shutil.rmtree(work)
     if failures:
