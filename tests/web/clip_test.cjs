@@ -241,15 +241,15 @@ async function mp4(browser) {
   return page.close();
 }
 
-// The Clip by touch on phones, the toolbar's while flying and (where the timeline's bar holds it
-// in view) the timeline's while the golden flight is watched: a tap offers WebM and MP4, in view, finger-sized, over no other control nor
+// The Clip by touch on phones, the toolbar's while flying and the timeline's while the golden
+// flight is watched: a tap offers WebM and MP4, in view, finger-sized, over no other control nor
 // the picture's middle, each hit where it shows; a tap elsewhere closes the offer, and a tap on
 // MP4 makes the H.264 clip.
 async function phones(browser) {
   console.log('-- the clip by touch on phones');
   for (const [width, height] of [[390, 844], [844, 390], [568, 320]]) {
     const viewport = {width, height, deviceScaleFactor: 2, isMobile: true, hasTouch: true};
-    for (const opener of width === 844 ? ['#clip', '#timeline-clip'] : ['#clip']) {
+    for (const opener of ['#clip', '#timeline-clip']) {
       const what = `phone ${width}x${height}, ${opener === '#clip' ? 'the toolbar\'s Clip, flying' : 'the timeline\'s Clip'}`;
       const {page, cdp} = await watching(browser, null, opener === '#clip' ? '?fly' : null, viewport);
       let wanted = frames;
