@@ -3,10 +3,9 @@
 // button, WebM and MP4, the best of ROUNDS rounds, as the page times it (page.clip.milliseconds:
 // from the click's work to the file, the muxer's load included).
 const fs = require('fs');
-const puppeteer = require('puppeteer-core');
+const {launch, sleep} = require('../tests/web/harness.cjs');
 const [base, ...flights] = process.argv.slice(2);
 const rounds = Number(process.env.ROUNDS);
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 async function clip(browser, flight, format) {
   const page = await browser.newPage();
@@ -33,11 +32,7 @@ async function clip(browser, flight, format) {
 }
 
 (async () => {
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM, headless: true, userDataDir: process.env.PROFILE,
-    args: [...(process.getuid?.() === 0 ? ['--no-sandbox'] : []), '--disable-gpu', '--no-first-run',
-           '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
+  const browser = await launch();
   console.log(`| flight | length | format | cores | clip seconds (best of ${rounds}) | size (bytes) |`);
   console.log('|---|---|---|---|---|---|');
   try {

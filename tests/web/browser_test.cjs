@@ -4,32 +4,11 @@
 const childProcess = require('child_process');
 const fs = require('fs');
 const path = require('path');
-const puppeteer = require('puppeteer-core');
 const {FINGER, FLIGHT_CONTROLS, SCREENS, meets, turned: turnedBy} = require('./screens.cjs');
 
 const [base, goldenDir] = process.argv.slice(2);
-const failures = [];
-function check(ok, what) {
-  console.log((ok ? 'ok    ' : 'FAIL  ') + what);
-  if (!ok) failures.push(what);
-  return ok;
-}
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const {check, failures, sleep, launch, run} = require('./harness.cjs');
 
-let profiles = 0;
-function launch(extra = []) {
-  const dir = path.join(process.env.PROFILE, String(++profiles));
-  fs.mkdirSync(dir);
-  return puppeteer.launch({
-    executablePath: process.env.CHROMIUM,
-    headless: true,
-    userDataDir: dir,
-    // Chromium refuses to start as root with its sandbox; players' browsers keep theirs.
-    args: [...(process.getuid?.() === 0 ? ['--no-sandbox'] : []), '--disable-gpu', '--disable-quic', '--no-first-run',
-           '--disable-background-networking', '--disable-component-update', '--disable-sync',
-           ...extra],
-  });
-}
 
 async function open(browser, query) {
   const page = await browser.newPage();
@@ -1464,7 +1443,7 @@ function weight() {
         `its root (${zipped.length} files)`);
 }
 
-(async () => {
+run('browser test', async () => {
   weight();
   // One browser for every check; the page's sound refusal is staged in the page itself.
   const browser = await launch(['--autoplay-policy=no-user-gesture-required']);
@@ -1485,12 +1464,4 @@ function weight() {
   } finally {
     await browser.close();
   }
-  if (failures.length) {
-    console.log(`browser test: ${failures.length} check(s) failed`);
-    process.exit(1);
-  }
-  console.log('browser test: all checks passed');
-})().catch((e) => {
-  console.log('browser test: ' + (e && e.stack || e));
-  process.exit(1);
 });

@@ -10,19 +10,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
 [ $# -eq 1 ] || { echo "usage: $0 WEB-DIR" >&2; exit 2; }
 web=$(cd "$1" && pwd)
-cache=${VOLANTIS_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/volantis-web}
-tools="$cache/node-tools"
-
-missing=()
-command -v node >/dev/null || missing+=("node (apt-get install nodejs)")
-command -v python3 >/dev/null || missing+=("python3 (apt-get install python3)")
-chromium=${CHROMIUM:-/usr/bin/chromium}
-[ -x "$chromium" ] || missing+=("Chromium at $chromium (apt-get install chromium)")
-[ -e "$tools/node_modules/puppeteer-core/package.json" ] ||
-  missing+=("puppeteer-core in $tools (scripts/build-web.sh installs it)")
-for f in index.html volantis.js volantis.wasm volantis.data sw.js manifest.webmanifest icon-192.png; do
-  [ -s "$web/$f" ] || missing+=("$web/$f (build it with scripts/build-web.sh $1)")
-done
+. "$here/harness.sh"
+web_harness "browser test"
+web_need_browser
+web_need_files "$web" "$1" index.html volantis.js volantis.wasm volantis.data sw.js \
+  manifest.webmanifest icon-192.png
 # The golden flight's link, as the desktop's `volantis --share` makes it (./test.sh builds the
 # desktop program before this test).
 desktop=${VOLANTIS:-}
@@ -30,19 +22,10 @@ for candidate in "$top/build/volantis" "$top/build-play-werror/volantis"; do
   [ -n "$desktop" ] || [ ! -x "$candidate" ] || desktop=$candidate
 done
 [ -n "$desktop" ] || missing+=("the desktop volantis in build/ or build-play-werror/ (or VOLANTIS=PATH), for --share")
-if [ ${#missing[@]} -gt 0 ]; then
-  printf 'browser test: missing %s\n' "${missing[@]}" >&2
-  exit 1
-fi
+web_check_missing
 
 # The served folder: the build, and the golden flight's script beside it.
-work=$(mktemp -d)
-server=
-cleanup() {
-  [ -z "$server" ] || kill "$server" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+web_work
 mkdir "$work/site" "$work/profile"
 for f in "$web"/*; do ln -s "$f" "$work/site/"; done
 cp "$top/tests/golden/flight.input" "$work/site/flight.input"
@@ -54,16 +37,7 @@ for f in volantis.js volantis.wasm volantis.data mp4-muxer.js; do
   cp "$web/$f" "$work/rebuilt/$f"
 done
 echo ';window.volantisRebuilt = true;' >>"$work/rebuilt/volantis.js"
-for icon in "$web"/icon-*.png; do
-  size=${icon##*/icon-}
-  size=${size%.png}
-  case "$size" in
-    maskable-*) dir=$size ;;
-    *) dir=${size}x$size ;;
-  esac
-  mkdir "$work/icons/$dir"
-  cp "$icon" "$work/icons/$dir/volantis.png"
-done
+web_icons "$web" "$work/icons"
 
 mkdir "$work/config"
 golden_link=$(XDG_CONFIG_HOME="$work/config" SDL_VIDEODRIVER=dummy "$desktop" --share "$top/tests/golden/flight.input")
@@ -72,15 +46,7 @@ case "$golden_link" in
   *) echo "browser test: $desktop --share gave '$golden_link', not #flight=CODE" >&2; exit 1 ;;
 esac
 
-python3 -u -m http.server 0 --bind 127.0.0.1 -d "$work/site" >"$work/server.log" 2>&1 &
-server=$!
-port=
-for _ in $(seq 100); do
-  port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$work/server.log" | head -n1)
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || { echo "browser test: the web server did not start:"; cat "$work/server.log"; exit 1; } >&2
+web_serve "$work/site"
 
 # What the test keeps: a screenshot of each touch layout.
 shots=${BROWSER_TEST_OUTPUT:-$web-test}

@@ -3,20 +3,13 @@
 const childProcess = require('child_process');
 const fs = require('fs');
 const path = require('path');
-const puppeteer = require('puppeteer-core');
 
 const [base] = process.argv.slice(2);
 const flight = fs.readFileSync(process.env.FLIGHT, 'utf8');
 // The golden flight's ticks (its last range's end) and so its clip's pictures: every fourth tick.
 const ticks = Math.max(...flight.split('\n').map((l) => Number((/^\d+-(\d+)/.exec(l) || [])[1] || 0)));
 const frames = Math.floor((ticks - 1) / 4) + 1;
-const failures = [];
-function check(ok, what) {
-  console.log((ok ? 'ok    ' : 'FAIL  ') + what);
-  if (!ok) failures.push(what);
-  return ok;
-}
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const {check, failures, sleep, launch, run} = require('./harness.cjs');
 const clipState = (page) => page.evaluate(() => window.volantisPage.clip || {});
 const downloads = () => fs.readdirSync(process.env.DOWNLOADS).filter((n) => !n.endsWith('.crdownload'));
 
@@ -415,13 +408,8 @@ async function noWebCodecs(browser) {
   return page.close();
 }
 
-(async () => {
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM, headless: true, userDataDir: process.env.PROFILE,
-    // Chromium refuses to start as root with its sandbox; players' browsers keep theirs.
-    args: [...(process.getuid?.() === 0 ? ['--no-sandbox'] : []), '--disable-gpu', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'],
-  });
+run('clip test', async () => {
+  const browser = await launch(['--autoplay-policy=no-user-gesture-required']);
   try {
     await made(browser);
     await mp4(browser);
@@ -434,12 +422,4 @@ async function noWebCodecs(browser) {
   } finally {
     await browser.close();
   }
-  if (failures.length) {
-    console.log(`clip test: ${failures.length} check(s) failed`);
-    process.exit(1);
-  }
-  console.log('clip test: all checks passed');
-})().catch((e) => {
-  console.log('clip test: ' + (e && e.stack || e));
-  process.exit(1);
 });

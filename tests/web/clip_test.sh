@@ -12,18 +12,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
 [ $# -eq 1 ] || { echo "usage: $0 WEB-DIR" >&2; exit 2; }
 web=$(cd "$1" && pwd)
-cache=${VOLANTIS_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/volantis-web}
-tools="$cache/node-tools"
-chromium=${CHROMIUM:-/usr/bin/chromium}
-missing=()
-command -v node >/dev/null || missing+=("node (apt-get install nodejs)")
+. "$here/harness.sh"
+web_harness "clip test"
+web_need_browser
 command -v ffprobe >/dev/null || missing+=("ffprobe (apt-get install ffmpeg)")
-[ -x "$chromium" ] || missing+=("Chromium at $chromium (apt-get install chromium)")
-[ -e "$tools/node_modules/puppeteer-core/package.json" ] ||
-  missing+=("puppeteer-core in $tools (scripts/build-web.sh installs it)")
-for f in index.html volantis.js volantis.wasm clip.js mp4-muxer.js; do
-  [ -s "$web/$f" ] || missing+=("$web/$f (build it with scripts/build-web.sh $1)")
-done
+web_need_files "$web" "$1" index.html volantis.js volantis.wasm clip.js mp4-muxer.js
 # The game's own frames and sound of the golden flight, from the desktop's headless replay
 # (./test.sh builds it before this test).
 replay=${VOLANTIS_REPLAY:-}
@@ -32,18 +25,9 @@ for candidate in "$top/build/volantis-replay" "$top/build-play-werror/volantis-r
 done
 [ -n "$replay" ] || missing+=("the desktop volantis-replay in build/ (or VOLANTIS_REPLAY=PATH)")
 desktop=${replay%-replay}
-if [ ${#missing[@]} -gt 0 ]; then
-  printf 'clip test: missing %s\n' "${missing[@]}" >&2
-  exit 1
-fi
+web_check_missing
 
-work=$(mktemp -d)
-server=
-cleanup() {
-  [ -z "$server" ] || kill "$server" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+web_work
 mkdir "$work/profile" "$work/downloads"
 mkdir "$work/config"
 golden_link=$(XDG_CONFIG_HOME="$work/config" SDL_VIDEODRIVER=dummy "$desktop" --share "$top/tests/golden/flight.input")
@@ -51,15 +35,7 @@ golden_link=$(XDG_CONFIG_HOME="$work/config" SDL_VIDEODRIVER=dummy "$desktop" --
 ALSOFT_DRIVERS=null SDL_VIDEODRIVER=dummy "$replay" --ticks 3000 --input "$top/tests/golden/flight.input" \
   --frame 1="$work/tick1.png" --frame 1501="$work/tick1501.png" --audio "$work/sound.wav" \
   --audio-rate 48000 >/dev/null
-python3 -u -m http.server 0 --bind 127.0.0.1 -d "$web" >"$work/server.log" 2>&1 &
-server=$!
-port=
-for _ in $(seq 100); do
-  port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$work/server.log" | head -n1)
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || { echo "clip test: the web server did not start:"; cat "$work/server.log"; exit 1; } >&2
+web_serve "$web"
 
 NODE_PATH="$tools/node_modules" CHROMIUM="$chromium" PROFILE="$work/profile" \
   CLIP_KEEP="${CLIP_KEEP:-}" GOLDEN_LINK="$golden_link" GAME="$work" DOWNLOADS="$work/downloads" FLIGHT="$top/tests/golden/flight.input" \

@@ -14,43 +14,20 @@ top=$(cd "$here/../.." && pwd)
 web=$(cd "$1" && pwd)
 kind=${2:-serve-web}
 case "$kind" in serve-web | plain) ;; *) echo "usage: $0 WEB-DIR [serve-web|plain]" >&2; exit 2 ;; esac
-cache=${VOLANTIS_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/volantis-web}
+. "$here/harness.sh"
+web_harness "lighthouse test"
 lighthouse="$cache/lighthouse/node_modules/lighthouse/cli/index.js"
-
-missing=()
 command -v node >/dev/null || missing+=("node (apt-get install nodejs)")
 command -v python3 >/dev/null || missing+=("python3 (apt-get install python3)")
-chromium=${CHROMIUM:-/usr/bin/chromium}
 [ -x "$chromium" ] || missing+=("Chromium at $chromium (apt-get install chromium)")
 [ -e "$lighthouse" ] || missing+=("Lighthouse in $cache/lighthouse (scripts/install-deps.sh web installs it)")
-[ -s "$web/index.html" ] || missing+=("$web/index.html (build it with scripts/build-web.sh $1)")
-if [ ${#missing[@]} -gt 0 ]; then
-  printf 'lighthouse test: missing %s\n' "${missing[@]}" >&2
-  exit 1
-fi
+web_need_files "$web" "$1" index.html
+web_check_missing
 
 out=${LIGHTHOUSE_OUTPUT:-$web-lighthouse}
 mkdir -p "$out"
-work=$(mktemp -d)
-server=
-cleanup() {
-  [ -z "$server" ] || kill "$server" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-if [ "$kind" = serve-web ]; then
-  python3 -u "$top/scripts/serve-web.py" "$web" --port 0 >"$work/server.log" 2>&1 &
-else
-  python3 -u -m http.server 0 --bind 127.0.0.1 -d "$web" >"$work/server.log" 2>&1 &
-fi
-server=$!
-port=
-for _ in $(seq 100); do
-  port=$(sed -n 's/.*127\.0\.0\.1:\([0-9]*\).*/\1/p; s/.*port \([0-9]*\).*/\1/p' "$work/server.log" | head -n1)
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || { echo "lighthouse test: the web server did not start:"; cat "$work/server.log"; exit 1; } >&2
+web_work
+web_serve "$web" "$kind"
 
 report="$out/lighthouse-$kind.json"
 echo "lighthouse test: auditing http://127.0.0.1:$port/index.html ($kind), the report in $report"

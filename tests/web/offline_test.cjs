@@ -6,17 +6,10 @@
 const childProcess = require('child_process');
 const fs = require('fs');
 const path = require('path');
-const puppeteer = require('puppeteer-core');
 
 const work = process.env.WORK;
 const site = path.join(work, 'site');
-const failures = [];
-function check(ok, what) {
-  console.log((ok ? 'ok    ' : 'FAIL  ') + what);
-  if (!ok) failures.push(what);
-  return ok;
-}
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const {check, failures, sleep, launch, run} = require('./harness.cjs');
 async function until(seconds, test) {
   const end = Date.now() + seconds * 1000;
   for (;;) {
@@ -81,17 +74,6 @@ const keptHere = (page) => until(30, () =>
 const ofBuild = (got, id) => got.ready && got.build === id && got.loaded.length === 3 &&
   got.loaded.every((b) => b === id);
 
-let profiles = 0;
-function launch() {
-  const dir = path.join(process.env.PROFILE, String(++profiles));
-  fs.mkdirSync(dir);
-  return puppeteer.launch({
-    executablePath: process.env.CHROMIUM, headless: true, userDataDir: dir,
-    // Chromium refuses to start as root with its sandbox; players' browsers keep theirs.
-    args: [...(process.getuid?.() === 0 ? ['--no-sandbox'] : []), '--disable-gpu', '--disable-quic', '--no-first-run',
-           '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
-}
 
 const dropCopies = (dir, name) => ['.gz', '.br'].forEach((s) =>
   fs.rmSync(path.join(site, dir, name + s), {force: true}));
@@ -290,25 +272,19 @@ async function maskable(browser) {
   await page.close();
 }
 
-(async () => {
-  await startServer();
-  const browser = await launch();
+run('offline test', async () => {
   try {
-    await damaged(browser);
-    await twoCopies(browser);
-    await clipOffline(browser);
-    await maskable(browser);
+    await startServer();
+    const browser = await launch();
+    try {
+      await damaged(browser);
+      await twoCopies(browser);
+      await clipOffline(browser);
+      await maskable(browser);
+    } finally {
+      await browser.close();
+    }
   } finally {
-    await browser.close();
     if (server) await stopServer();
   }
-  if (failures.length) {
-    console.log(`offline test: ${failures.length} check(s) failed`);
-    process.exit(1);
-  }
-  console.log('offline test: all checks passed');
-})().catch((e) => {
-  console.log('offline test: ' + (e && e.stack || e));
-  if (server) server.kill();
-  process.exit(1);
 });

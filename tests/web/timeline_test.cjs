@@ -6,17 +6,10 @@
 // folder's URL and tests/golden.
 const fs = require('fs');
 const path = require('path');
-const puppeteer = require('puppeteer-core');
 const {FINGER, FLIGHT_CONTROLS, SCREENS, meets, turned} = require('./screens.cjs');
 
 const [base, goldenDir] = process.argv.slice(2);
-const failures = [];
-function check(ok, what) {
-  console.log((ok ? 'ok    ' : 'FAIL  ') + what);
-  if (!ok) failures.push(what);
-  return ok;
-}
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const {check, failures, sleep, launch, run} = require('./harness.cjs');
 const goldenLines = fs.readFileSync(path.join(goldenDir, 'flight.csv'), 'utf8').trim().split('\n');
 const golden = goldenLines.slice(1);
 const angleAt = goldenLines[0].split(',').indexOf('angle');
@@ -481,16 +474,8 @@ async function kept(browser) {
   await full.close();
 }
 
-(async () => {
-  const dir = path.join(process.env.PROFILE, 'timeline');
-  fs.mkdirSync(dir, {recursive: true});
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM, headless: true, userDataDir: dir,
-    // Chromium refuses to start as root with its sandbox; players' browsers keep theirs.
-    args: [...(process.getuid?.() === 0 ? ['--no-sandbox'] : []), '--disable-gpu', '--disable-quic', '--no-first-run',
-           '--disable-background-networking', '--disable-component-update', '--disable-sync',
-           '--autoplay-policy=no-user-gesture-required'],
-  });
+run('timeline test', async () => {
+  const browser = await launch(['--autoplay-policy=no-user-gesture-required']);
   try {
     const links = await watching(browser);
     await moments(browser, links);
@@ -501,12 +486,4 @@ async function kept(browser) {
   } finally {
     await browser.close();
   }
-  if (failures.length) {
-    console.log(`timeline test: ${failures.length} check(s) failed`);
-    process.exit(1);
-  }
-  console.log('timeline test: all checks passed');
-})().catch((e) => {
-  console.log('timeline test: ' + (e && e.stack || e));
-  process.exit(1);
 });
