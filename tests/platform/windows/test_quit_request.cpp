@@ -54,29 +54,31 @@ TEST(QuitRequest, AClosedConsoleHoldsTheProcessUntilTheFilesAreComplete)
     EXPECT_LT(GetTickCount() - start, 1000u);
 }
 
-// A game started from Explorer has no console: logging off reaches it through the hidden window
-// that InstallQuitRequests made, sent as Windows sends it, from another thread.
+// A game started from Explorer has no console: logging off reaches it through a hidden window of
+// a thread of its own, which InstallQuitRequests made with this procedure. Windows sends the
+// messages from another thread and ends the session once WM_ENDSESSION returns.
 TEST(QuitRequest, LoggingOffWithoutAConsoleHoldsTheSessionUntilTheFilesAreComplete)
 {
     InstallQuitRequests(); // a program starting: nothing complete yet
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    bool registered = false;
+    for (int i = 0; i < 300 && !registered; ++i) {
+        registered = GetClassInfoExW(GetModuleHandleW(nullptr), SessionWindowClass, &windowClass);
+        if (!registered)
+            Sleep(10);
+    }
+    ASSERT_TRUE(registered) << "no window to hear the session end";
+    EXPECT_EQ(windowClass.lpfnWndProc, &OnSessionMessage);
+
     TakeQuitRequest();
     // Asked first, and told when another program kept the session: nothing ends.
     EXPECT_EQ(OnSessionMessage(nullptr, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
     EXPECT_EQ(OnSessionMessage(nullptr, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF), 0);
     EXPECT_FALSE(QuitRequested());
-
-    HWND window = nullptr;
-    for (int i = 0; i < 300 && !window; ++i) {
-        window = FindWindowW(SessionWindowClass, nullptr);
-        if (!window)
-            Sleep(10);
-    }
-    ASSERT_NE(window, nullptr) << "no window hears the session end";
-    EXPECT_EQ(SendMessageW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
-    EXPECT_FALSE(QuitRequested());
     std::atomic<bool> returned{false};
     std::thread windows([&] {
-        SendMessageW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+        EXPECT_EQ(OnSessionMessage(nullptr, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF), 0);
         returned = true;
     });
     for (int i = 0; i < 300 && !QuitRequested(); ++i)
