@@ -16,6 +16,9 @@ HANDLE Completed()
     return completed;
 }
 
+// Making the first window starts Wine's desktop, which may take a while on a busy machine.
+constexpr DWORD SessionWindowPatienceMs = 10000;
+
 // Asks the game to quit and, with hold, waits for its files (the system ends the process or the
 // session as soon as its call returns), at most ConsoleEventPatienceMs.
 void RequestQuit(bool hold)
@@ -27,10 +30,13 @@ void RequestQuit(bool hold)
 }
 
 // The hidden window that hears the session end, and the thread that pumps its messages for as
-// long as the process runs.
+// long as the process runs. Returns once the window is made (or could not be): a program that
+// ends at once (--share) must not end while that thread is still making it, which Wine takes
+// badly.
 void WatchSessionEnd()
 {
-    std::thread([] {
+    const HANDLE made = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread([made] {
         const HINSTANCE instance = GetModuleHandleW(nullptr);
         WNDCLASSW windowClass{};
         windowClass.lpfnWndProc = OnSessionMessage;
@@ -38,13 +44,17 @@ void WatchSessionEnd()
         windowClass.lpszClassName = SessionWindowClass;
         RegisterClassW(&windowClass);
         // Top-level and never shown: a message-only window hears no broadcast.
-        if (!CreateWindowExW(0, SessionWindowClass, L"Volantis", WS_OVERLAPPED, 0, 0, 0, 0, nullptr,
-                             nullptr, instance, nullptr))
+        const HWND window = CreateWindowExW(0, SessionWindowClass, L"Volantis", WS_OVERLAPPED, 0, 0,
+                                            0, 0, nullptr, nullptr, instance, nullptr);
+        SetEvent(made);
+        if (!window)
             return;
         MSG message;
         while (GetMessageW(&message, nullptr, 0, 0) > 0)
             DispatchMessageW(&message);
     }).detach();
+    WaitForSingleObject(made, SessionWindowPatienceMs);
+    CloseHandle(made);
 }
 } // namespace
 

@@ -62,13 +62,8 @@ TEST(QuitRequest, LoggingOffWithoutAConsoleHoldsTheSessionUntilTheFilesAreComple
     InstallQuitRequests(); // a program starting: nothing complete yet
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
-    bool registered = false;
-    for (int i = 0; i < 300 && !registered; ++i) {
-        registered = GetClassInfoExW(GetModuleHandleW(nullptr), SessionWindowClass, &windowClass);
-        if (!registered)
-            Sleep(10);
-    }
-    ASSERT_TRUE(registered) << "no window to hear the session end";
+    ASSERT_TRUE(GetClassInfoExW(GetModuleHandleW(nullptr), SessionWindowClass, &windowClass))
+        << "no window to hear the session end";
     EXPECT_EQ(windowClass.lpfnWndProc, &OnSessionMessage);
 
     TakeQuitRequest();
