@@ -79,8 +79,8 @@ std::optional<std::string> ReadControllerMappings(const TPlayerFiles& files,
         return std::nullopt;
     if (path.starts_with("~/")) {
         path = HomeFolder(env) + path.substr(1);
-    } else if (path[0] != '/') {
-        const auto slash = files.SettingsPath.rfind('/');
+    } else if (!IsAbsolutePath(path)) {
+        const auto slash = LastFolderSeparator(files.SettingsPath);
         if (slash != std::string::npos)
             path = files.SettingsPath.substr(0, slash + 1) + path;
     }

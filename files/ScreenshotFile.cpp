@@ -4,13 +4,22 @@
 #include "run/ScreenshotName.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
-#include <system_error>
 
 namespace {
-[[noreturn]] void Fail(const std::filesystem::path& where, const std::string& reason)
+[[noreturn]] void Fail(const std::string& where, const std::string& reason)
 {
-    throw std::runtime_error("cannot write a screenshot in " + where.string() + ": " + reason);
+    throw std::runtime_error("cannot write a screenshot in " + where + ": " + reason);
+}
+
+// The folder without the separators at its end: "/home/ann/" is "/home/ann".
+std::string_view WithoutEndSeparators(std::string_view folder)
+{
+    while (folder.size() > 1 && LastFolderSeparator(std::string(folder)) == folder.size() - 1)
+        folder.remove_suffix(1);
+    return folder;
 }
 
 // The shot being written, before it takes its name.
@@ -20,19 +29,16 @@ constexpr const char* TemporaryName = ".volantis-shot";
 constexpr int MaxPerSecond = 10000;
 } // namespace
 
-std::filesystem::path ScreenshotFolder(std::string_view xdgPictures, std::string_view home)
+std::string ScreenshotFolder(std::string_view xdgPictures, std::string_view home)
 {
-    // The same folder however spelt: "/home/ann/" and "/home/ann" alike.
-    const auto same = [](const std::filesystem::path& a, const std::filesystem::path& b) {
-        return (a / "").lexically_normal() == (b / "").lexically_normal();
-    };
-    const std::filesystem::path pictures(xdgPictures);
-    std::filesystem::path base = ".";
-    if (pictures.is_absolute() && !same(pictures, std::filesystem::path(home)))
+    const std::string_view pictures = WithoutEndSeparators(xdgPictures);
+    home = WithoutEndSeparators(home);
+    std::string base = ".";
+    if (pictures.starts_with('/') && pictures != home)
         base = pictures;
     else if (!home.empty())
-        base = std::filesystem::path(home) / "Pictures";
-    return base / "Volantis";
+        base = std::string(home) + "/Pictures";
+    return base + "/Volantis";
 }
 
 std::string PicturesFolderFromUserDirs(std::string_view userDirs, std::string_view home)
@@ -71,10 +77,10 @@ std::string PicturesFolderFromUserDirs(std::string_view userDirs, std::string_vi
     return folder.starts_with('/') ? folder : std::string();
 }
 
-std::filesystem::path UserScreenshotFolder(const TEnvironment& env)
+std::string UserScreenshotFolder(const TEnvironment& env)
 {
     if (const std::string known = KnownPicturesFolder(); !known.empty())
-        return std::filesystem::path(known) / "Volantis";
+        return std::string(WithoutEndSeparators(known)) + "/Volantis";
     const std::string home = HomeFolder(env);
     const std::string config = ConfigFolder(env);
     std::string pictures;
@@ -86,22 +92,18 @@ std::filesystem::path UserScreenshotFolder(const TEnvironment& env)
     return ScreenshotFolder(pictures, home);
 }
 
-std::filesystem::path SaveScreenshotFile(const std::filesystem::path& folder, const std::tm& time,
-                                         std::span<const std::uint8_t> bytes,
-                                         const TFileSteps& steps)
+std::string SaveScreenshotFile(const std::string& folder, const std::tm& time,
+                               std::span<const std::uint8_t> bytes, const TFileSteps& steps)
 {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        Fail(folder, error.message());
+    if (std::string failed; MakeFolders(folder, failed) != 0)
+        Fail(folder, std::strerror(errno));
     // Written whole under a name of its own first: a shot cut short (the program killed) is never
     // seen under a screenshot's name, and its leftover goes with a later shot.
-    TAtomicFile file((folder / TemporaryName).string(), steps, 0644);
+    TAtomicFile file(folder + "/" + TemporaryName, steps, 0644);
     if (!file.Write({reinterpret_cast<const char*>(bytes.data()), bytes.size()}))
         Fail(folder, file.Error());
     const std::string path = file.CommitNew(
-        [&](int earlier) { return (folder / ScreenshotName(time, earlier)).string(); },
-        MaxPerSecond);
+        [&](int earlier) { return folder + "/" + ScreenshotName(time, earlier); }, MaxPerSecond);
     if (path.empty())
         Fail(folder, file.Error());
     return path;

@@ -7,8 +7,8 @@
 #include <exception>
 #include <string>
 
-TScreenshotWriter::TScreenshotWriter(std::filesystem::path folder, TEncoder encode,
-                                     std::ostream& out, std::ostream& errors)
+TScreenshotWriter::TScreenshotWriter(std::string folder, TEncoder encode, std::ostream& out,
+                                     std::ostream& errors)
     : folder_(std::move(folder)), encode_(std::move(encode)), out_(out), errors_(errors),
       worker_([this] { Work(); })
 {
@@ -88,7 +88,7 @@ void TScreenshotWriter::Work()
         try {
             const std::vector<std::uint8_t> png =
                 encode_(shot.View.Width, shot.View.Height, Rgb24FromView(shot.View));
-            Tell(out_, SaveScreenshotFile(folder_, shot.Time, png).string() + '\n');
+            Tell(out_, SaveScreenshotFile(folder_, shot.Time, png) + '\n');
         } catch (const std::exception& e) {
             Tell(errors_, std::string("volantis: ") + e.what() + '\n');
         }

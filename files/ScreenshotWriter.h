@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <ctime>
 #include <deque>
-#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <ostream>
@@ -26,8 +25,7 @@ public:
     using TEncoder = std::function<std::vector<std::uint8_t>(int width, int height,
                                                              std::span<const std::uint8_t> rgb)>;
 
-    TScreenshotWriter(std::filesystem::path folder, TEncoder encode, std::ostream& out,
-                      std::ostream& errors);
+    TScreenshotWriter(std::string folder, TEncoder encode, std::ostream& out, std::ostream& errors);
     ~TScreenshotWriter();
     TScreenshotWriter(const TScreenshotWriter&) = delete;
     TScreenshotWriter& operator=(const TScreenshotWriter&) = delete;
@@ -49,7 +47,7 @@ private:
     void Work();
     void Tell(std::ostream& stream, const std::string& line);
 
-    const std::filesystem::path folder_;
+    const std::string folder_; // UTF-8
     const TEncoder encode_;
     std::ostream& out_;
     std::ostream& errors_;

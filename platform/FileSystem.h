@@ -130,6 +130,9 @@ std::string LinkTarget(const std::string& path);
 std::string ResolvedPath(const std::string& path);
 // The last '/' (or on Windows '\') of path: where its folder ends; npos when it has none.
 std::size_t LastFolderSeparator(const std::string& path);
+// Whether path names its place without the working folder: from '/' on Linux; on Windows from a
+// drive ("C:\"), a share ("\\server") or the current drive's root ("\").
+bool IsAbsolutePath(const std::string& path);
 
 // The standard streams, and whether one is a terminal (a console on Windows).
 TFileHandle StandardInput();

@@ -232,6 +232,11 @@ std::size_t LastFolderSeparator(const std::string& path)
     return path.rfind('/');
 }
 
+bool IsAbsolutePath(const std::string& path)
+{
+    return path.starts_with('/');
+}
+
 TFileHandle StandardInput()
 {
     return STDIN_FILENO;

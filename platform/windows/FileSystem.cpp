@@ -84,9 +84,45 @@ int Failed()
     return -1;
 }
 
-TFileHandle FailedHandle()
+// errno for a call on path that failed with error, as Linux would tell it: Windows says a path is
+// not found where a part is too long for any file system (255 UTF-16 units) or a file stands
+// where a folder was named, and refuses access where a folder stands in a file's place.
+int ErrnoForPath(const std::string& path, DWORD error)
 {
-    Failed();
+    const int code = ErrnoFor(error);
+    if (code == ENOENT || code == EINVAL) {
+        std::size_t part = 0;
+        for (const wchar_t c : WideFromUtf8(path)) {
+            part = c == L'/' || c == L'\\' ? 0 : part + 1;
+            if (part > 255)
+                return ENAMETOOLONG;
+        }
+        // The nearest folder above that is there: a file there is no folder.
+        for (std::size_t end = LastFolderSeparator(path); end != std::string::npos && end > 0;
+             end = LastFolderSeparator(path.substr(0, end))) {
+            const DWORD above = GetFileAttributesW(WideFromUtf8(path.substr(0, end)).c_str());
+            if (above != INVALID_FILE_ATTRIBUTES)
+                return above & FILE_ATTRIBUTE_DIRECTORY ? code : ENOTDIR;
+        }
+    }
+    if (code == EACCES) {
+        const DWORD attributes = GetFileAttributesW(WideFromUtf8(path).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && attributes & FILE_ATTRIBUTE_DIRECTORY)
+            return EISDIR;
+    }
+    return code;
+}
+
+// For a call on path that failed: -1, with errno set as ErrnoForPath says.
+int FailedOn(const std::string& path)
+{
+    errno = ErrnoForPath(path, GetLastError());
+    return -1;
+}
+
+TFileHandle FailedHandleOn(const std::string& path)
+{
+    FailedOn(path);
     return NoFileHandle;
 }
 
@@ -166,7 +202,7 @@ bool StatusOfPath(const std::string& path, bool, TFileStatus& status)
     const std::wstring wide = WideFromUtf8(path);
     WIN32_FILE_ATTRIBUTE_DATA attributes{};
     if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &attributes)) {
-        Failed();
+        FailedOn(path);
         return false;
     }
     // Opened for its attributes alone (a folder too), so that the file's identity is known.
@@ -190,7 +226,7 @@ TFileHandle OpenToRead(const std::string& path)
     // A folder opens too, so that the caller can tell it is one.
     const HANDLE file = CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ, ShareAll, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    return file == INVALID_HANDLE_VALUE ? FailedHandle() : Handle(file);
+    return file == INVALID_HANDLE_VALUE ? FailedHandleOn(path) : Handle(file);
 }
 
 TFileHandle OpenToWrite(const std::string& path, const TWriteOpening& how)
@@ -204,14 +240,14 @@ TFileHandle OpenToWrite(const std::string& path, const TWriteOpening& how)
     // pipes, which a writer opens once their reader made them.
     const HANDLE file = CreateFileW(WideFromUtf8(path).c_str(), GENERIC_WRITE, ShareAll, nullptr,
                                     disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-    return file == INVALID_HANDLE_VALUE ? FailedHandle() : Handle(file);
+    return file == INVALID_HANDLE_VALUE ? FailedHandleOn(path) : Handle(file);
 }
 
 TFileHandle MakeNewFile(const std::string& path, unsigned)
 {
     const HANDLE file = CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                                     ShareAll, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    return file == INVALID_HANDLE_VALUE ? FailedHandle() : Handle(file);
+    return file == INVALID_HANDLE_VALUE ? FailedHandleOn(path) : Handle(file);
 }
 
 std::ptrdiff_t ReadSome(TFileHandle file, void* bytes, std::size_t size)
@@ -301,19 +337,19 @@ int RenameFile(const std::string& from, const std::string& to)
     return MoveFileExW(WideFromUtf8(from).c_str(), WideFromUtf8(to).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
                ? 0
-               : Failed();
+               : FailedOn(to);
 }
 
 int RenameToNewFile(const std::string& from, const std::string& to)
 {
     return MoveFileExW(WideFromUtf8(from).c_str(), WideFromUtf8(to).c_str(), MOVEFILE_WRITE_THROUGH)
                ? 0
-               : Failed();
+               : FailedOn(to);
 }
 
 int RemoveFile(const std::string& path)
 {
-    return DeleteFileW(WideFromUtf8(path).c_str()) ? 0 : Failed();
+    return DeleteFileW(WideFromUtf8(path).c_str()) ? 0 : FailedOn(path);
 }
 
 int MakeFolders(const std::string& folder, std::string& failed)
@@ -337,7 +373,7 @@ int MakeFolders(const std::string& folder, std::string& failed)
         if (!CreateDirectoryW(WideFromUtf8(part).c_str(), nullptr) &&
             GetLastError() != ERROR_ALREADY_EXISTS) {
             failed = part;
-            return Failed();
+            return FailedOn(part);
         }
     }
     return 0;
@@ -397,6 +433,14 @@ std::string ResolvedPath(const std::string& path)
 std::size_t LastFolderSeparator(const std::string& path)
 {
     return path.find_last_of("/\\");
+}
+
+bool IsAbsolutePath(const std::string& path)
+{
+    const auto separator = [&](std::size_t at) {
+        return at < path.size() && (path[at] == '/' || path[at] == '\\');
+    };
+    return separator(0) || (path.size() >= 2 && path[1] == ':' && separator(2));
 }
 
 // The C runtime's streams, since the parent's console (ParentConsole.h) is reached by reopening

@@ -12,7 +12,7 @@ namespace {
 // A write(2) that plays the answers given, one per call, and keeps what each call took.
 struct TScriptedWrite {
     struct TAnswer {
-        ssize_t Taken; // -1: fails with Error
+        std::ptrdiff_t Taken; // -1: fails with Error
         int Error = 0;
     };
     std::vector<TAnswer> Answers;
@@ -20,7 +20,7 @@ struct TScriptedWrite {
     std::size_t Calls = 0;
     TWriteCall Call()
     {
-        return [this](int, const void* bytes, std::size_t size) -> ssize_t {
+        return [this](TFileHandle, const void* bytes, std::size_t size) -> std::ptrdiff_t {
             if (Calls >= Answers.size()) {
                 ADD_FAILURE() << "written again after answer " << Calls;
                 errno = EIO;
@@ -33,7 +33,7 @@ struct TScriptedWrite {
             }
             const auto taken = std::min(static_cast<std::size_t>(answer.Taken), size);
             Written.append(static_cast<const char*>(bytes), taken);
-            return static_cast<ssize_t>(taken);
+            return static_cast<std::ptrdiff_t>(taken);
         };
     }
 };

@@ -1,50 +1,25 @@
 // The files a headless run writes: kept and written in pieces, the first refused write told once
 // as "cannot write PATH: reason" and nothing written after it, a picture cut short removed.
+#include "FilesTest.h"
 #include "files/OutputFile.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
-class OutputFile : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "volantis-output-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string Path(const std::string& name) const { return (dir / name).string(); }
-    static std::string Read(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    fs::path dir;
-};
-
-// A write(2) stand-in that takes `room` bytes in all, then answers as `full` says.
+// A WriteSome stand-in that takes `room` bytes in all, then answers as `full` says.
 struct TSeam {
     std::size_t Room = 0;
-    ssize_t Full = -1; // -1 with Error, or what a write past the room returns
+    std::ptrdiff_t Full = -1; // -1 with Error, or what a write past the room returns
     int Error = ENOSPC;
     int Calls = 0;
     TWriteCall Call()
     {
-        return [this](int fd, const void* bytes, std::size_t size) -> ssize_t {
+        return [this](TFileHandle file, const void* bytes, std::size_t size) -> std::ptrdiff_t {
             ++Calls;
             const std::size_t n = std::min(size, Room);
             if (n == 0) {
@@ -52,7 +27,7 @@ struct TSeam {
                 return Full;
             }
             Room -= n;
-            return ::write(fd, bytes, n);
+            return WriteSome(file, bytes, n);
         };
     }
 };
@@ -63,7 +38,7 @@ TEST_F(OutputFile, TheFirstRefusedWriteIsToldOnceAndNothingFollowsIt)
     const struct {
         const char* Name;
         std::size_t Room;
-        ssize_t Full;
+        std::ptrdiff_t Full;
         int Error;
         std::string Told;
         int Taken; // the rows added before the refused write: a piece is 66 rows
@@ -119,16 +94,6 @@ TEST_F(OutputFile, WhatCannotBeMadeIsToldAndACutPictureIsRemoved)
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()),
                   "cannot write " + Path("none/f.png") + ": No such file or directory");
-    }
-    // The device refuses every byte: told, and the device stays.
-    {
-        TOutputFile full("/dev/full");
-        EXPECT_FALSE(full.Add("x") && full.Close());
-        EXPECT_EQ(full.Error(), "cannot write /dev/full: No space left on device");
-        full.Remove();
-        struct stat info {};
-        ASSERT_EQ(stat("/dev/full", &info), 0);
-        EXPECT_TRUE(S_ISCHR(info.st_mode));
     }
     TSeam seam{10};
     TOutputFile picture(Path("f.png"), seam.Call());

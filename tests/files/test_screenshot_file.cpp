@@ -1,6 +1,7 @@
 // Where screenshots go and their names: the pictures folder as xdg-user-dir, the home folder or
 // the current folder says; one name per second and "-N" after it; no file is ever overwritten,
 // nor one left cut short.
+#include "FilesTest.h"
 #include "files/FileAccess.h"
 #include "files/ScreenshotFile.h"
 #include "files/ScreenshotWriter.h"
@@ -11,8 +12,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <future>
@@ -22,44 +21,13 @@
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace fs = std::filesystem;
 
 namespace {
 std::tm Time(int year, int month, int day, int hour, int minute, int second)
 {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    return t;
+    return ScreenshotFolderTest::Time(year, month, day, hour, minute, second);
 }
-
-std::string Contents(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// A fresh folder of its own for each test, gone afterwards.
-struct ScreenshotFolderTest : testing::Test {
-    fs::path Root;
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "volantis-shots-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        Root = pattern;
-    }
-    void TearDown() override { fs::remove_all(Root); }
-};
 } // namespace
 
 TEST(ScreenshotFile, TheFolderForPictures)
@@ -74,13 +42,15 @@ TEST(ScreenshotFile, TheFolderForPictures)
         {"/home/ann", "/home/ann", "/home/ann/Pictures/Volantis"},  // no pictures folder set
         {"/home/ann/", "/home/ann", "/home/ann/Pictures/Volantis"}, // the same, spelt otherwise
         {"", "/home/ann", "/home/ann/Pictures/Volantis"},           // xdg-user-dir missing
-        {"Bilder", "/home/ann", "/home/ann/Pictures/Volantis"},     // not an answer
+        {"", "/home/ann/", "/home/ann/Pictures/Volantis"},
+        {"/srv/pics/", "/home/ann", "/srv/pics/Volantis"},
+        {"Bilder", "/home/ann", "/home/ann/Pictures/Volantis"}, // not an answer
         {"/srv/pics", "", "/srv/pics/Volantis"},
         {"", "", "./Volantis"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Xdg) + " | " + c.Home);
-        EXPECT_EQ(ScreenshotFolder(c.Xdg, c.Home), fs::path(c.Expected));
+        EXPECT_EQ(ScreenshotFolder(c.Xdg, c.Home), c.Expected);
     }
 }
 
@@ -121,94 +91,33 @@ TEST(ScreenshotFile, NamesCarryTheLocalTimeAndACountAfterTheFirst)
 TEST_F(ScreenshotFolderTest, ScreenshotsOfOneSecondGetNamesOfTheirOwnAndNothingIsOverwritten)
 {
     const std::tm t = Time(2026, 12, 15, 17, 30, 0);
-    const fs::path folder = Root / "Pictures" / "Volantis";
+    const std::string folder = Path("Pictures/Volantis");
     const std::vector<std::uint8_t> first{1, 2, 3}, second{4, 5}, third{6};
 
-    EXPECT_EQ(SaveScreenshotFile(folder, t, first), folder / "volantis-20261215-173000.png");
-    EXPECT_EQ(SaveScreenshotFile(folder, t, second), folder / "volantis-20261215-173000-1.png");
+    EXPECT_EQ(SaveScreenshotFile(folder, t, first), folder + "/volantis-20261215-173000.png");
+    EXPECT_EQ(SaveScreenshotFile(folder, t, second), folder + "/volantis-20261215-173000-1.png");
     // A file of someone else's under the next name stays as it was.
-    std::ofstream(folder / "volantis-20261215-173000-2.png") << "keep";
-    EXPECT_EQ(SaveScreenshotFile(folder, t, third), folder / "volantis-20261215-173000-3.png");
+    Put("Pictures/Volantis/volantis-20261215-173000-2.png", "keep");
+    EXPECT_EQ(SaveScreenshotFile(folder, t, third), folder + "/volantis-20261215-173000-3.png");
 
-    EXPECT_EQ(Contents(folder / "volantis-20261215-173000.png"), "\x01\x02\x03");
-    EXPECT_EQ(Contents(folder / "volantis-20261215-173000-1.png"), "\x04\x05");
-    EXPECT_EQ(Contents(folder / "volantis-20261215-173000-2.png"), "keep");
-    EXPECT_EQ(Contents(folder / "volantis-20261215-173000-3.png"), "\x06");
+    EXPECT_EQ(Contents(folder + "/volantis-20261215-173000.png"), "\x01\x02\x03");
+    EXPECT_EQ(Contents(folder + "/volantis-20261215-173000-1.png"), "\x04\x05");
+    EXPECT_EQ(Contents(folder + "/volantis-20261215-173000-2.png"), "keep");
+    EXPECT_EQ(Contents(folder + "/volantis-20261215-173000-3.png"), "\x06");
 }
 
 TEST_F(ScreenshotFolderTest, AFolderThatCannotBeMadeIsToldWithItsNameAndLeavesNoFile)
 {
-    std::ofstream(Root / "plain") << "a file, not a folder";
-    const fs::path folder = Root / "plain" / "Volantis";
+    Put("plain", "a file, not a folder");
+    const std::string folder = Path("plain/Volantis");
     try {
         SaveScreenshotFile(folder, Time(2026, 1, 1, 0, 0, 0), std::vector<std::uint8_t>{1});
         FAIL() << "no error";
     } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find(folder.string()), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(folder), std::string::npos) << e.what();
         EXPECT_NE(std::string(e.what()).find("cannot write a screenshot"), std::string::npos);
     }
-    EXPECT_EQ(Contents(Root / "plain"), "a file, not a folder");
-}
-
-TEST_F(ScreenshotFolderTest, AWriteTheDiskRefusesIsToldAndLeavesNoCutFile)
-{
-    // Files may grow to 4 bytes only, and the signal for going beyond is ignored: the write
-    // fails as on a full disk, after a part of the picture is in.
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit small = old;
-    small.rlim_cur = 4;
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const fs::path folder = Root / "Volantis";
-    std::string error;
-    try {
-        SaveScreenshotFile(folder, Time(2026, 1, 1, 0, 0, 0), std::vector<std::uint8_t>(100, 7));
-    } catch (const std::runtime_error& e) {
-        error = e.what();
-    }
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
-    EXPECT_EQ(error,
-              "cannot write a screenshot in " + folder.string() + ": " + std::strerror(EFBIG));
-    EXPECT_TRUE(fs::is_empty(folder)) << "a cut picture was left behind";
-}
-
-TEST_F(ScreenshotFolderTest, AShotCutShortByTheProgramsDeathIsSeenUnderNoName)
-{
-    const fs::path folder = Root / "Volantis";
-    const std::tm t = Time(2026, 1, 1, 0, 0, 0);
-    // Killed in the middle of the picture: a file may grow to 4 bytes only, and going beyond
-    // ends the process (SIGXFSZ).
-    const pid_t child = fork();
-    if (child == 0) {
-        const rlimit small{4, 4};
-        std::signal(SIGXFSZ, SIG_DFL);
-        setrlimit(RLIMIT_FSIZE, &small);
-        try {
-            SaveScreenshotFile(folder, t, std::vector<std::uint8_t>(100, 7));
-        } catch (...) {
-        }
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
-    std::vector<fs::path> left;
-    for (const auto& entry : fs::directory_iterator(folder))
-        left.push_back(entry.path());
-    ASSERT_EQ(left.size(), 1u);
-    EXPECT_FALSE(left[0].filename().string().starts_with("volantis-")) << left[0];
-
-    // A later shot takes the first name, and the leftover goes once it is old.
-    const timespec old[2] = {{std::time(nullptr) - LeftoverSeconds - 1, 0},
-                             {std::time(nullptr) - LeftoverSeconds - 1, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, left[0].c_str(), old, 0), 0);
-    EXPECT_EQ(SaveScreenshotFile(folder, t, std::vector<std::uint8_t>{1, 2}),
-              folder / "volantis-20260101-000000.png");
-    EXPECT_EQ(Contents(folder / "volantis-20260101-000000.png"), "\x01\x02");
-    EXPECT_FALSE(fs::exists(left[0]));
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    EXPECT_EQ(Get("plain"), "a file, not a folder");
 }
 
 // The game's thread only copies the frame: the encoding and the file are the writer's thread's,
@@ -246,11 +155,11 @@ TEST_F(ScreenshotFolderTest, ShotsAreWrittenOffTheGameThreadAndAllBeforeTheWrite
         return file;
     };
     std::ostringstream out, errors, refusedOut, refused;
-    const fs::path folder = Root / "Volantis";
-    std::ofstream(Root / "plain") << "a file, not a folder";
+    const std::string folder = Path("Volantis");
+    Put("plain", "a file, not a folder");
     {
         TScreenshotWriter writer(folder, encode, out, errors);
-        TScreenshotWriter refusing(Root / "plain" / "Volantis", encode, refusedOut, refused);
+        TScreenshotWriter refusing(Path("plain/Volantis"), encode, refusedOut, refused);
         const std::tm t = Time(2026, 3, 7, 9, 5, 2);
         writer.Take(frame, t);
         writer.Take(frame, t);
@@ -261,15 +170,14 @@ TEST_F(ScreenshotFolderTest, ShotsAreWrittenOffTheGameThreadAndAllBeforeTheWrite
     }
     EXPECT_EQ(encoded, 3);
     EXPECT_FALSE(onGameThread);
-    EXPECT_EQ(out.str(), (folder / "volantis-20260307-090502.png").string() + "\n" +
-                             (folder / "volantis-20260307-090502-1.png").string() + "\n");
+    EXPECT_EQ(out.str(), folder + "/" + "volantis-20260307-090502.png" + "\n" + folder + "/" +
+                             "volantis-20260307-090502-1.png" + "\n");
     EXPECT_EQ(errors.str(), "");
     for (const char* name : {"volantis-20260307-090502.png", "volantis-20260307-090502-1.png"})
-        EXPECT_EQ(Contents(folder / name), std::string("\x03\x02", 2) + rgb) << name;
+        EXPECT_EQ(Contents(folder + "/" + name), std::string("\x03\x02", 2) + rgb) << name;
     EXPECT_EQ(refusedOut.str(), "");
-    EXPECT_EQ(refused.str().rfind("volantis: cannot write a screenshot in " +
-                                      (Root / "plain" / "Volantis").string() + ": ",
-                                  0),
+    EXPECT_EQ(refused.str().rfind(
+                  "volantis: cannot write a screenshot in " + Path("plain/Volantis") + ": ", 0),
               0u)
         << refused.str();
 }
@@ -291,7 +199,7 @@ TEST_F(ScreenshotFolderTest, ShotsBeyondThoseWaitingAreSkippedAndTold)
         return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
     };
     std::ostringstream out, errors;
-    const fs::path folder = Root / "Volantis";
+    const std::string folder = Path("Volantis");
     TScreenshotWriter writer(folder, encode, out, errors);
     const std::tm t = Time(2026, 3, 7, 9, 5, 2);
     const std::size_t extra = 3;

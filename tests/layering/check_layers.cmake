@@ -60,12 +60,12 @@ set(emscripten_homes platform/web)
 set(xlib_pattern "^[<\"](X11/|SDL_syswm\\.h)")
 set(xlib_homes platform/sdl)
 set(windows_pattern "^[<\"]([Ww]indows|winbase|winuser|wincon|winnls|winerror|fileapi|handleapi|processenv|synchapi|consoleapi|shellapi|shlobj|shlwapi|knownfolders|timeapi|mmsystem|objbase|combaseapi|io|direct|share|process|conio|tchar)\\.h[>\"]$")
-set(windows_homes platform/windows tests/platform/windows)
+set(windows_homes platform/windows tests/platform/windows tests/files/windows)
 # The POSIX calls (descriptors, FIFOs, signals, locale_t, the process's limits): the system rooms
 # wrap them behind platform/'s headers; the X connection's wait in platform/sdl; the tests that
 # make FIFOs, links and child processes; the tick timing's process figures.
 set(posix_pattern "^[<\"](unistd|fcntl|poll|dirent|pwd|grp|termios|signal|dlfcn|pthread|spawn|sched|langinfo|libgen|glob|fnmatch|ftw|utime|netdb|syslog|strings|sys/[a-z_/]+|arpa/[a-z]+|netinet/[a-z]+)\\.h[>\"]$")
-set(posix_homes platform/posix platform/windows platform/sdl tests/files tests/platform/posix
+set(posix_homes platform/posix platform/windows platform/sdl tests/files/posix tests/platform/posix
     bench/tick_timing)
 # Rooms that hold the game and its runs the same on every system: no system's macros in them.
 set(system_neutral_rooms game sprite media flights run clip files files/clip)
