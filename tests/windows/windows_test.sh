@@ -184,15 +184,20 @@ shot=$(find "$profile/Pictures/Volantis" -name '*.png' -newer "$marker" 2>/dev/n
 echo "settings read, the aircraft turned, F12 saved $(basename "$shot"), Escape: exit code 0, state written"
 rm -rf "$appdata" "$localdata"
 
-# --- --play LINK: the golden flight in the window, tick for tick ---
+# --- --play LINK: the golden flight in the window, tick for tick and in its own time ---
+# The flight is 3,000 ticks, 15 s at 200 a second; a wait that lasts a window timer's 10 ms
+# instead of the 5 ms asked for plays it in twice that.
+started=$SECONDS
 SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null run "$game" --play "$link" --trace "$work/play.csv" \
   2>"$work/play.err" & pid=$!
 pids+=("$pid")
 for _ in $(seq 600); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 kill -0 $pid 2>/dev/null && fail "--play LINK still running after 60 s"
 wait $pid || fail "--play LINK: exit code $?: $(cat "$work/play.err")"
+took=$((SECONDS - started))
 tr -d '\r' <"$work/play.csv" | cmp - "$golden/flight.csv" || fail "--play LINK's trace is not the golden one"
-echo "--play LINK: the golden trace"
+[ $took -le 27 ] || fail "--play LINK played the 15 s flight in $took s: the game runs slow"
+echo "--play LINK: the golden trace, in $took s"
 
 # --- the installer ---
 step "the installer"
