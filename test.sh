@@ -45,6 +45,7 @@ trap report EXIT
 begin "packages"
 scripts/install-deps.sh test
 scripts/install-deps.sh web # also for the tests of the browser build's ccache and answers
+scripts/install-deps.sh windows # here, not by the two Windows builds at once
 jobs=${JOBS:-2}
 export JOBS=$jobs
 # The builds compile much the same sources: ccache shares the objects between them and between
@@ -69,14 +70,39 @@ scripts/ctest-changed.py build --output-on-failure --no-tests=error -j"$jobs"
 
 # The Windows builds (their libraries built once into a cache outside the checkout), 64-bit and
 # 32-bit, each tested under Wine: its unit tests, the golden flight and its sound against build/'s,
-# a real window, the zip and the installer.
+# a real window, the zip and the installer. The two run side by side: much of each is waiting (a
+# library's configure asks its questions one at a time; under Wine the tests wait for windows,
+# new prefixes and a flight played in real time), which the other fills. The 32-bit one runs at a
+# lower priority, so the 64-bit one keeps its pace and its timed waits their margins.
+begin "windows, x86_64 and i686 side by side"
+windows_arch() { # ARCH BITS: build and test one architecture, each part's time in $logs/ARCH.times
+  local arch=$1 bits=$2 start=$SECONDS
+  # A new Wine prefix takes some 12 s of its own: made meanwhile, the tests find it ready.
+  tests/windows/wine.sh $arch cmd /c exit >/dev/null 2>&1 &
+  scripts/build-windows.sh build-win$bits --arch $arch --tests || return 1
+  echo "windows build ($arch) $(((SECONDS - start) / 60)) $(((SECONDS - start) % 60))" >"$logs/$arch.times"
+  start=$SECONDS
+  timeout 900 tests/windows/windows_test.sh $arch build-windows-$arch build-win$bits build || return 1
+  echo "windows test ($arch) $(((SECONDS - start) / 60)) $(((SECONDS - start) % 60))" >>"$logs/$arch.times"
+}
+logs=build-windows-logs
+rm -rf "$logs" && mkdir -p "$logs"
+windows_arch x86_64 64 >"$logs/x86_64.log" 2>&1 &
+win64=$!
+(renice -n 10 $BASHPID >/dev/null && windows_arch i686 32) >"$logs/i686.log" 2>&1 &
+win32=$!
+win64_ok=1 win32_ok=1
+wait $win64 || win64_ok=
+wait $win32 || win32_ok=
 for arch in x86_64 i686; do
-  bits=$([ $arch = x86_64 ] && echo 64 || echo 32)
-  begin "windows build ($arch)"
-  scripts/build-windows.sh build-win$bits --arch $arch --tests
-  begin "windows test ($arch)"
-  timeout 900 tests/windows/windows_test.sh $arch build-windows-$arch build-win$bits build
+  echo "-- $logs/$arch.log"
+  cat "$logs/$arch.log"
+  while read -r w what a m sec; do
+    stages+=("$(printf '  %-34s %3d:%02d' "$w $what $a" "$m" "$sec")")
+  done < <(cat "$logs/$arch.times" 2>/dev/null)
 done
+[ -n "$win64_ok" ] || { echo "test.sh: the x86_64 Windows build or test failed ($logs/x86_64.log)" >&2; exit 1; }
+[ -n "$win32_ok" ] || { echo "test.sh: the i686 Windows build or test failed ($logs/i686.log)" >&2; exit 1; }
 
 # The browser build (its libraries built once into a cache outside the checkout), played in
 # headless Chromium: keys pressed in the page, and the golden flight replayed frame for frame.

@@ -97,10 +97,15 @@ fi
 
 # The icon is drawn from the aircraft by the desktop's own asset tool, as the Linux package's
 # icons are: a native build of that tool alone.
+# Both architectures' builds may be running: one makes it, the other waits.
 icons="$top/build-windows-icons"
-cmake -S "$top" -B "$icons" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOLANTIS_TESTS=OFF \
-  -DVOLANTIS_BENCH=OFF >/dev/null
-cmake --build "$icons" -j"$jobs" --target volantis-desktop-files >/dev/null
+mkdir -p "$icons"
+(
+  flock 8
+  cmake -S "$top" -B "$icons" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOLANTIS_TESTS=OFF \
+    -DVOLANTIS_BENCH=OFF >/dev/null
+  cmake --build "$icons" -j"$jobs" --target volantis-desktop-files >/dev/null
+) 8>"$icons/.lock"
 
 # The game itself: a build directory per architecture beside the desktop ones, warnings as errors.
 build="$top/build-windows-$arch"
