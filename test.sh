@@ -42,6 +42,41 @@ report() {
 }
 trap report EXIT
 
+# Stages that mostly wait (the real-window tests, which run one at a time; the tests under Wine)
+# run beside stages that compute, which take a lower priority and so only the idle cores. Each
+# job's output goes to build-logs/NAME.log and is printed when it is gathered, with its time.
+logs=build-logs
+rm -rf "$logs" && mkdir -p "$logs"
+side_pids=() side_names=()
+beside() { # NAME NICENESS COMMAND...: COMMAND in the background at that niceness
+  local name=$1 niceness=$2
+  shift 2
+  (
+    renice -n "$niceness" $BASHPID >/dev/null
+    start=$SECONDS code=0
+    "$@" || code=$?
+    echo $((SECONDS - start)) >"$logs/$name.time"
+    exit $code
+  ) >"$logs/$name.log" 2>&1 &
+  side_pids+=($!)
+  side_names+=("$name")
+}
+gather() { # waits for the jobs started beside, prints their output and times; fails if one did
+  local i failed=''
+  for i in "${!side_pids[@]}"; do
+    wait "${side_pids[$i]}" || failed+=" ${side_names[$i]}"
+  done
+  for i in "${!side_pids[@]}"; do
+    local name=${side_names[$i]} s
+    echo "-- $name ($logs/$name.log)"
+    cat "$logs/$name.log"
+    s=$(cat "$logs/$name.time" 2>/dev/null || echo 0)
+    stages+=("$(printf '  %-34s %3d:%02d' "$name" $((s / 60)) $((s % 60)))")
+  done
+  side_pids=() side_names=()
+  [ -z "$failed" ] || { echo "test.sh: failed:$failed (their logs are in $logs/)" >&2; exit 1; }
+}
+
 begin "packages"
 scripts/install-deps.sh test
 scripts/install-deps.sh web # also for the tests of the browser build's ccache and answers
@@ -65,62 +100,52 @@ begin "test build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOLANTIS_WERROR=ON \
   -DVOLANTIS_TESTS=ON -DVOLANTIS_BENCH=ON -DVOLANTIS_SANITIZE=OFF -DVOLANTIS_FUZZ=OFF >/dev/null
 cmake --build build -j"$jobs"
-begin "tests"
-scripts/ctest-changed.py build --output-on-failure --no-tests=error -j"$jobs"
 
-# The Windows builds (their libraries built once into a cache outside the checkout), 64-bit and
-# 32-bit, each tested under Wine: its unit tests, the golden flight and its sound against build/'s,
-# a real window, the zip and the installer. The two run side by side: much of each is waiting (a
-# library's configure asks its questions one at a time; under Wine the tests wait for windows,
-# new prefixes and a flight played in real time), which the other fills. The 32-bit one runs at a
-# lower priority, so the 64-bit one keeps its pace and its timed waits their margins.
-begin "windows, x86_64 and i686 side by side"
+# The tests of build/ beside the Windows builds (their libraries built once into a cache outside
+# the checkout), 64-bit and 32-bit, each tested under Wine: its unit tests, the golden flight, its
+# sound and its clip against build/'s, a real window, the zip and the installer. The two
+# architectures run side by side too: a library's configure asks its questions one at a time and
+# the tests under Wine wait for prefixes, windows and a flight in real time, so each fills the
+# other's idle core; the 32-bit one has the lowest priority.
+begin "tests, beside the windows builds and tests"
 windows_arch() { # ARCH BITS: build and test one architecture, each part's time in $logs/ARCH.times
   local arch=$1 bits=$2 start=$SECONDS
   # A new Wine prefix takes some 12 s of its own: made meanwhile, the tests find it ready.
   tests/windows/wine.sh $arch cmd /c exit >/dev/null 2>&1 &
   scripts/build-windows.sh build-win$bits --arch $arch --tests || return 1
-  echo "windows build ($arch) $(((SECONDS - start) / 60)) $(((SECONDS - start) % 60))" >"$logs/$arch.times"
+  echo "windows build ($arch) $((SECONDS - start))" >"$logs/$arch.times"
   start=$SECONDS
   timeout 900 tests/windows/windows_test.sh $arch build-windows-$arch build-win$bits build || return 1
-  echo "windows test ($arch) $(((SECONDS - start) / 60)) $(((SECONDS - start) % 60))" >>"$logs/$arch.times"
+  echo "windows test ($arch) $((SECONDS - start))" >>"$logs/$arch.times"
 }
-logs=build-windows-logs
-rm -rf "$logs" && mkdir -p "$logs"
-windows_arch x86_64 64 >"$logs/x86_64.log" 2>&1 &
-win64=$!
-(renice -n 10 $BASHPID >/dev/null && windows_arch i686 32) >"$logs/i686.log" 2>&1 &
-win32=$!
-win64_ok=1 win32_ok=1
-wait $win64 || win64_ok=
-wait $win32 || win32_ok=
+beside tests 0 scripts/ctest-changed.py build --output-on-failure --no-tests=error -j"$jobs"
+beside windows-x86_64 10 windows_arch x86_64 64
+beside windows-i686 15 windows_arch i686 32
+gather
 for arch in x86_64 i686; do
-  echo "-- $logs/$arch.log"
-  cat "$logs/$arch.log"
-  while read -r w what a m sec; do
-    stages+=("$(printf '  %-34s %3d:%02d' "$w $what $a" "$m" "$sec")")
+  while read -r w what a s; do
+    stages+=("$(printf '    %-32s %3d:%02d' "$w $what $a" $((s / 60)) $((s % 60)))")
   done < <(cat "$logs/$arch.times" 2>/dev/null)
 done
-[ -n "$win64_ok" ] || { echo "test.sh: the x86_64 Windows build or test failed ($logs/x86_64.log)" >&2; exit 1; }
-[ -n "$win32_ok" ] || { echo "test.sh: the i686 Windows build or test failed ($logs/i686.log)" >&2; exit 1; }
 
-# The browser build (its libraries built once into a cache outside the checkout), played in
-# headless Chromium: keys pressed in the page, and the golden flight replayed frame for frame.
-begin "browser build"
-scripts/build-web.sh build-web
+begin "sanitizer build"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVOLANTIS_WERROR=ON \
+  -DVOLANTIS_TESTS=ON -DVOLANTIS_BENCH=OFF -DVOLANTIS_SANITIZE=ON >/dev/null
+cmake --build build-asan -j"$jobs"
+
+# The sanitizer tests beside the browser build (its libraries built once into a cache outside
+# the checkout); then the page played in headless Chromium, alone, as Lighthouse's timings want:
+# keys pressed in the page, and the golden flight replayed frame for frame.
+begin "sanitizer tests, beside the browser build"
+beside sanitizer-tests 0 scripts/ctest-changed.py build-asan --output-on-failure --no-tests=error -j"$jobs"
+beside browser-build 10 scripts/build-web.sh build-web
+gather
 begin "browser test"
 timeout 900 tests/web/browser_test.sh build-web
 # The offline copy kept whole and per deployment, and Lighthouse on a phone (one run).
 timeout 300 tests/web/offline_test.sh build-web
 timeout 300 tests/web/lighthouse_test.sh build-web
 timeout 600 tests/web/clip_test.sh build-web
-
-begin "sanitizer build"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVOLANTIS_WERROR=ON \
-  -DVOLANTIS_TESTS=ON -DVOLANTIS_BENCH=OFF -DVOLANTIS_SANITIZE=ON >/dev/null
-cmake --build build-asan -j"$jobs"
-begin "sanitizer tests"
-scripts/ctest-changed.py build-asan --output-on-failure --no-tests=error -j"$jobs"
 
 begin "fuzz"
 fuzz/run.sh "${FUZZ_SECONDS:-30}"
