@@ -42,9 +42,45 @@ report() {
 }
 trap report EXIT
 
+# Stages that mostly wait (the real-window tests, which run one at a time; the tests under Wine)
+# run beside stages that compute, which take a lower priority and so only the idle cores. Each
+# job's output goes to build-logs/NAME.log and is printed when it is gathered, with its time.
+logs=build-logs
+rm -rf "$logs" && mkdir -p "$logs"
+side_pids=() side_names=()
+beside() { # NAME NICENESS COMMAND...: COMMAND in the background at that niceness
+  local name=$1 niceness=$2
+  shift 2
+  (
+    renice -n "$niceness" $BASHPID >/dev/null
+    start=$SECONDS code=0
+    "$@" || code=$?
+    echo $((SECONDS - start)) >"$logs/$name.time"
+    exit $code
+  ) >"$logs/$name.log" 2>&1 &
+  side_pids+=($!)
+  side_names+=("$name")
+}
+gather() { # waits for the jobs started beside, prints their output and times; fails if one did
+  local i failed=''
+  for i in "${!side_pids[@]}"; do
+    wait "${side_pids[$i]}" || failed+=" ${side_names[$i]}"
+  done
+  for i in "${!side_pids[@]}"; do
+    local name=${side_names[$i]} s
+    echo "-- $name ($logs/$name.log)"
+    cat "$logs/$name.log"
+    s=$(cat "$logs/$name.time" 2>/dev/null || echo 0)
+    stages+=("$(printf '  %-34s %3d:%02d' "$name" $((s / 60)) $((s % 60)))")
+  done
+  side_pids=() side_names=()
+  [ -z "$failed" ] || { echo "test.sh: failed:$failed (their logs are in $logs/)" >&2; exit 1; }
+}
+
 begin "packages"
 scripts/install-deps.sh test
 scripts/install-deps.sh web # also for the tests of the browser build's ccache and answers
+scripts/install-deps.sh windows # here, not by the two Windows builds at once
 jobs=${JOBS:-2}
 export JOBS=$jobs
 # The builds compile much the same sources: ccache shares the objects between them and between
@@ -64,37 +100,52 @@ begin "test build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOLANTIS_WERROR=ON \
   -DVOLANTIS_TESTS=ON -DVOLANTIS_BENCH=ON -DVOLANTIS_SANITIZE=OFF -DVOLANTIS_FUZZ=OFF >/dev/null
 cmake --build build -j"$jobs"
-begin "tests"
-scripts/ctest-changed.py build --output-on-failure --no-tests=error -j"$jobs"
 
-# The Windows builds (their libraries built once into a cache outside the checkout), 64-bit and
-# 32-bit, each tested under Wine: its unit tests, the golden flight and its sound against build/'s,
-# a real window, the zip and the installer.
+# The tests of build/ beside the Windows builds (their libraries built once into a cache outside
+# the checkout), 64-bit and 32-bit, each tested under Wine: its unit tests, the golden flight, its
+# sound and its clip against build/'s, a real window, the zip and the installer. The two
+# architectures run side by side too: a library's configure asks its questions one at a time and
+# the tests under Wine wait for prefixes, windows and a flight in real time, so each fills the
+# other's idle core; the 32-bit one has the lowest priority.
+begin "tests, beside the windows builds and tests"
+windows_arch() { # ARCH BITS: build and test one architecture, each part's time in $logs/ARCH.times
+  local arch=$1 bits=$2 start=$SECONDS
+  # A new Wine prefix takes some 12 s of its own: made meanwhile, the tests find it ready.
+  tests/windows/wine.sh $arch cmd /c exit >/dev/null 2>&1 &
+  scripts/build-windows.sh build-win$bits --arch $arch --tests || return 1
+  echo "windows build ($arch) $((SECONDS - start))" >"$logs/$arch.times"
+  start=$SECONDS
+  timeout 900 tests/windows/windows_test.sh $arch build-windows-$arch build-win$bits build || return 1
+  echo "windows test ($arch) $((SECONDS - start))" >>"$logs/$arch.times"
+}
+beside tests 0 scripts/ctest-changed.py build --output-on-failure --no-tests=error -j"$jobs"
+beside windows-x86_64 10 windows_arch x86_64 64
+beside windows-i686 15 windows_arch i686 32
+gather
 for arch in x86_64 i686; do
-  bits=$([ $arch = x86_64 ] && echo 64 || echo 32)
-  begin "windows build ($arch)"
-  scripts/build-windows.sh build-win$bits --arch $arch --tests
-  begin "windows test ($arch)"
-  timeout 900 tests/windows/windows_test.sh $arch build-windows-$arch build-win$bits build
+  while read -r w what a s; do
+    stages+=("$(printf '    %-32s %3d:%02d' "$w $what $a" $((s / 60)) $((s % 60)))")
+  done < <(cat "$logs/$arch.times" 2>/dev/null)
 done
 
-# The browser build (its libraries built once into a cache outside the checkout), played in
-# headless Chromium: keys pressed in the page, and the golden flight replayed frame for frame.
-begin "browser build"
-scripts/build-web.sh build-web
+begin "sanitizer build"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVOLANTIS_WERROR=ON \
+  -DVOLANTIS_TESTS=ON -DVOLANTIS_BENCH=OFF -DVOLANTIS_SANITIZE=ON >/dev/null
+cmake --build build-asan -j"$jobs"
+
+# The sanitizer tests beside the browser build (its libraries built once into a cache outside
+# the checkout); then the page played in headless Chromium, alone, as Lighthouse's timings want:
+# keys pressed in the page, and the golden flight replayed frame for frame.
+begin "sanitizer tests, beside the browser build"
+beside sanitizer-tests 0 scripts/ctest-changed.py build-asan --output-on-failure --no-tests=error -j"$jobs"
+beside browser-build 10 scripts/build-web.sh build-web
+gather
 begin "browser test"
 timeout 900 tests/web/browser_test.sh build-web
 # The offline copy kept whole and per deployment, and Lighthouse on a phone (one run).
 timeout 300 tests/web/offline_test.sh build-web
 timeout 300 tests/web/lighthouse_test.sh build-web
 timeout 600 tests/web/clip_test.sh build-web
-
-begin "sanitizer build"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVOLANTIS_WERROR=ON \
-  -DVOLANTIS_TESTS=ON -DVOLANTIS_BENCH=OFF -DVOLANTIS_SANITIZE=ON >/dev/null
-cmake --build build-asan -j"$jobs"
-begin "sanitizer tests"
-scripts/ctest-changed.py build-asan --output-on-failure --no-tests=error -j"$jobs"
 
 begin "fuzz"
 fuzz/run.sh "${FUZZ_SECONDS:-30}"

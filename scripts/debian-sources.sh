@@ -9,8 +9,13 @@ apt_ready=
 source_version() { # the version of the binary package installed natively, the one to match
   dpkg-query -W -f='${Version}' "$1" | sed 's/^[0-9]*://'
 }
-fetch_source() { # PACKAGE VERSION -> the unpacked folder under $cache/src
+fetch_source() ( # PACKAGE VERSION -> the unpacked folder under $cache/src
+  # Two builds may share the cache (the Windows ones for both architectures at once): one fetches,
+  # the other waits for it.
   local pkg=$1 ver=$2 dir="$cache/src/$1-$2"
+  mkdir -p "$cache"
+  exec 8>"$cache/.fetch.lock"
+  flock 8
   if [ ! -e "$dir/.fetched" ]; then
     if [ -z "$apt_ready" ]; then
       mkdir -p "$apt_dir/parts" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
@@ -27,4 +32,4 @@ fetch_source() { # PACKAGE VERSION -> the unpacked folder under $cache/src
     touch "$dir/.fetched"
   fi
   find "$dir" -mindepth 1 -maxdepth 1 -type d | head -n1
-}
+)

@@ -39,10 +39,11 @@ fi
 if [ "$what" = windows ]; then
   # mingw-w64's compilers with posix threads (std::thread); Wine for both architectures (wine32
   # is Debian's i386 package: the architecture is added below); NSIS for the installer; zip;
-  # dpkg-dev unpacks the libraries' source packages; the Windows tests' Xvfb, xdotool and X tools.
+  # dpkg-dev unpacks the libraries' source packages; nasm assembles libvpx's SIMD code; the
+  # Windows tests' Xvfb, xdotool and X tools, and ffmpeg, which reads the clips back.
   packages+=(mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
              gcc-mingw-w64-x86-64-posix gcc-mingw-w64-i686-posix wine wine64 wine32:i386
-             nsis zip unzip dpkg-dev googletest python3 xvfb xauth x11-utils xdotool)
+             nsis zip unzip dpkg-dev nasm googletest python3 xvfb xauth x11-utils xdotool ffmpeg)
 fi
 
 as_root() {

@@ -45,10 +45,11 @@ while [ ${#pending[@]} -gt 0 ]; do
   done < <("$triple-objdump" -p "$file" | sed -n 's/^\s*DLL Name: //p')
 done
 
-# The licences of what ships beside the game, from the Debian packages they were built from;
-# OpenAL Soft is LGPL: its licence and where its source is.
-for pkg in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 libfreetype6 libopenal1 fonts-wine \
-           gcc-mingw-w64-base mingw-w64-common; do
+# The licences of what ships beside the game, from the Debian packages they were built from
+# (libvpx's and libopus' BSD terms, libvpx's with its patent grant); OpenAL Soft is LGPL: its
+# licence and where its source is.
+for pkg in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 libfreetype6 libopenal1 libvpx7 \
+           libopus0 fonts-wine gcc-mingw-w64-base mingw-w64-common; do
   cp "/usr/share/doc/$pkg/copyright" "$out/licences/$pkg.txt"
 done
 cp "$here/licences/"*.txt "$out/licences/"

@@ -9,6 +9,8 @@
 #   and the licences, and runs unpacked with nothing else on the DLL path;
 # - the golden flight under volantis-replay.exe: the golden trace and frame hashes, and the same
 #   audio WAV as Linux's replay;
+# - --clip of the golden flight: a WebM of VP9 1280 x 960 at 50 frames a second and Opus, 750
+#   frames and 15 s, its sound following the game's, its first frame as Linux's clip has it;
 # - --share prints Linux's link; in a real window under Xvfb: the settings file in
 #   %APPDATA%\Volantis read (scale 2: a 1280 x 960 window), the sky shown, a key turns the
 #   aircraft, F12 saves a PNG in the Pictures folder, Escape ends it with exit code 0 and the
@@ -21,7 +23,7 @@ top=$(cd "$here/../.." && pwd)
 arch=$1 build=$(realpath "$2") packed=$(realpath -m "$3") linux=$(realpath "$4")
 golden=$top/tests/golden
 wine=$here/wine.sh
-for tool in xvfb-run xdotool import convert unzip python3 cmp; do
+for tool in xvfb-run xdotool import convert unzip python3 cmp ffmpeg ffprobe; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/install-deps.sh windows)"; exit 1; }
 done
 fail() { echo "FAIL ($arch): $*"; exit 1; }
@@ -34,7 +36,8 @@ step() { echo "-- $arch: $*"; }
 inputs_hash() {
   (cd "$packed" && find . -type f | LC_ALL=C sort | xargs sha256sum)
   sha256sum "$build"/tests/*.exe "$linux/volantis" "$linux/volantis-replay" "$golden"/* \
-    "$here"/*.sh "$top/packaging/windows/volantis.nsi" "$top/tests/e2e/golden.sh"
+    "$here"/*.sh "$top/packaging/windows/volantis.nsi" "$top/tests/e2e/golden.sh" \
+    "$top/tests/e2e/check_clip.py"
   dpkg-query -W -f='${Package} ${Version}\n' wine wine64 nsis 2>/dev/null
 }
 passed=$build/windows-test.passed
@@ -68,7 +71,8 @@ unzip -q "$packed.zip" -d "$work/unzipped"
 folder=$work/unzipped/$(basename "$packed")
 for f in volantis.exe volantis-replay.exe ms_sans_serif.ttf README.md LICENSE \
          licences/OpenAL-Soft-COPYING.txt licences/OpenAL-Soft-source.txt SDL2.dll SDL2_ttf.dll \
-         SDL2_image.dll OpenAL32.dll libstdc++-6.dll; do
+         SDL2_image.dll OpenAL32.dll libstdc++-6.dll libvpx-7.dll libopus-0.dll \
+         licences/libvpx7.txt licences/libopus0.txt; do
   [ -e "$folder/$f" ] || fail "the zip has no $f"
 done
 grep -q "openal-soft 1:1.19.1-2" "$folder/licences/OpenAL-Soft-source.txt" ||
@@ -111,9 +115,47 @@ LC_ALL=C "$linux/volantis-replay" --ticks 3000 --input "$golden/flight.input" \
 cmp "$work/windows.wav" "$work/linux.wav" || fail "the golden flight's sound differs from Linux's"
 echo "the sound: $(stat -c %s "$work/windows.wav") bytes, as on Linux"
 
+# --- --clip: the golden flight as a WebM, read back by ffmpeg ---
+step "--clip of the golden flight"
+probe() { ffprobe -v error -select_streams "$2" -show_entries "$3" -of default=nw=1:nk=1 "$1" | tr '\n' ' '; }
+game=$folder/volantis.exe
+run "$game" --clip "$golden/flight.input" "$work/windows.webm" 2>"$work/clip.err" ||
+  fail "--clip: $(cat "$work/clip.err")"
+[ "$(probe "$work/windows.webm" v:0 stream=codec_name,width,height,r_frame_rate)" = "vp9 1280 960 50/1 " ] ||
+  fail "the clip's video is $(probe "$work/windows.webm" v:0 stream=codec_name,width,height,r_frame_rate)"
+[ "$(probe "$work/windows.webm" a:0 stream=codec_name,sample_rate,channels)" = "opus 48000 2 " ] ||
+  fail "the clip's sound is $(probe "$work/windows.webm" a:0 stream=codec_name,sample_rate,channels)"
+frames=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames \
+  -of default=nw=1:nk=1 "$work/windows.webm")
+[ "$frames" = 750 ] || fail "the golden clip has $frames frames, not 750"
+duration=$(probe "$work/windows.webm" v:0 format=duration)
+python3 -c "import sys; sys.exit(abs(float('$duration') - 15.0) > 0.001)" || fail "the golden clip lasts $duration s"
+# Its sound as long as the pictures and following the game's own mix (rendered at 48 kHz).
+LC_ALL=C "$linux/volantis-replay" --ticks 3000 --input "$golden/flight.input" --audio "$work/game48.wav" \
+  --audio-rate 48000 >/dev/null
+ffmpeg -v error -y -i "$work/windows.webm" -map 0:a -f s16le -acodec pcm_s16le "$work/windows.raw"
+python3 "$top/tests/e2e/check_clip.py" sound "$work/windows.raw" "$work/game48.wav" 15.0 ||
+  fail "the golden clip's sound"
+# The frames are the game's and the encoder the same version as Linux's: the first and the middle
+# frame decoded from each clip alike (here they came out the same; a clip at a fortieth of the bit
+# rate still gave 33 dB in the middle). The Linux stage holds its clip against the game's frames.
+LC_ALL=C "$linux/volantis-replay" --clip "$golden/flight.input" "$work/linux.webm" 2>"$work/clip.err" ||
+  fail "the Linux clip: $(cat "$work/clip.err")"
+psnr() { # FRAME: the PSNR of that frame (from 0) of the Windows clip against the Linux clip's
+  ffmpeg -v info -i "$work/windows.webm" -i "$work/linux.webm" -filter_complex \
+    "[0:v]select=eq(n\\,$1)[w];[1:v]select=eq(n\\,$1)[l];[w][l]psnr" -f null - 2>&1 |
+    sed -n 's/.*PSNR y:.* average:\([0-9.inf]*\).*/\1/p'
+}
+first=$(psnr 0) middle=$(psnr 375)
+python3 -c "import sys; sys.exit(not '$first' or ('$first' != 'inf' and float('$first') < 40))" ||
+  fail "the clip's first frame is ${first:-?} dB from Linux's, not 40 or more"
+python3 -c "import sys; sys.exit(not '$middle' or ('$middle' != 'inf' and float('$middle') < 40))" ||
+  fail "the clip's middle frame is ${middle:-?} dB from Linux's, not 40 or more"
+echo "--clip: $(stat -c %s "$work/windows.webm") bytes, $frames frames, $duration s; against Linux's" \
+  "clip ($(stat -c %s "$work/linux.webm") bytes): the first frame $first dB, the middle one $middle dB"
+
 # --- --share ---
 step "--share and --play LINK"
-game=$folder/volantis.exe
 link=$(run "$game" --share "$golden/flight.input" | tr -d '\r')
 want=$("$linux/volantis" --share "$golden/flight.input")
 [ "$link" = "$want" ] || fail "--share printed '$link', Linux '$want'"
@@ -184,15 +226,20 @@ shot=$(find "$profile/Pictures/Volantis" -name '*.png' -newer "$marker" 2>/dev/n
 echo "settings read, the aircraft turned, F12 saved $(basename "$shot"), Escape: exit code 0, state written"
 rm -rf "$appdata" "$localdata"
 
-# --- --play LINK: the golden flight in the window, tick for tick ---
+# --- --play LINK: the golden flight in the window, tick for tick and in its own time ---
+# The flight is 3,000 ticks, 15 s at 200 a second; a wait that lasts a window timer's 10 ms
+# instead of the 5 ms asked for plays it in twice that.
+started=$SECONDS
 SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null run "$game" --play "$link" --trace "$work/play.csv" \
   2>"$work/play.err" & pid=$!
 pids+=("$pid")
 for _ in $(seq 600); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 kill -0 $pid 2>/dev/null && fail "--play LINK still running after 60 s"
 wait $pid || fail "--play LINK: exit code $?: $(cat "$work/play.err")"
+took=$((SECONDS - started))
 tr -d '\r' <"$work/play.csv" | cmp - "$golden/flight.csv" || fail "--play LINK's trace is not the golden one"
-echo "--play LINK: the golden trace"
+[ $took -le 27 ] || fail "--play LINK played the 15 s flight in $took s: the game runs slow"
+echo "--play LINK: the golden trace, in $took s"
 
 # --- the installer ---
 step "the installer"
