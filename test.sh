@@ -141,11 +141,25 @@ beside sanitizer-tests 0 scripts/ctest-changed.py build-asan --output-on-failure
 beside browser-build 10 scripts/build-web.sh build-web
 gather
 begin "browser test"
-timeout 900 tests/web/browser_test.sh build-web
+# Each check runs again only when what it reads changed since it passed: the page, the tests and
+# their harness, the goldens, the desktop programs they hold it against, the browser and tools.
+web_cache=${VOLANTIS_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/volantis-web}
+web_inputs=(build-web tests/web tests/golden tests/e2e/check_picture.py build/volantis
+  build/volantis-replay scripts/serve-web.py app/web/pack_folder.py scripts/unless-passed.sh
+  "$web_cache/node-tools/node_modules")
+export UNLESS_PASSED_PACKAGES="chromium chromium-common nodejs ffmpeg brotli python3"
+web_check() { # NAME SECONDS SCRIPT [INPUT...]: one of the page's checks
+  local name=$1 seconds=$2 script=$3
+  shift 3
+  scripts/unless-passed.sh "build-web-passed/$name" "${web_inputs[@]}" "$@" -- \
+    timeout "$seconds" "$script" build-web
+}
+web_check browser 900 tests/web/browser_test.sh
 # The offline copy kept whole and per deployment, and Lighthouse on a phone (one run).
-timeout 300 tests/web/offline_test.sh build-web
-timeout 300 tests/web/lighthouse_test.sh build-web
-timeout 600 tests/web/clip_test.sh build-web
+web_check offline 300 tests/web/offline_test.sh
+web_check lighthouse 300 tests/web/lighthouse_test.sh "$web_cache/lighthouse/node_modules"
+web_check clip 600 tests/web/clip_test.sh
+unset UNLESS_PASSED_PACKAGES
 
 begin "fuzz"
 fuzz/run.sh "${FUZZ_SECONDS:-30}"
