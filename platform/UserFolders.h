@@ -20,6 +20,9 @@ std::string ConfigFolder(const TEnvironment& env);
 std::string StateFolder(const TEnvironment& env);
 // The game's own folder inside those: "volantis" on Linux, "Volantis" on Windows.
 std::string_view GameFolderName();
+// Where the settings and the state file are, as --help tells it on this system: lines of the
+// form "  PATH   what it holds", each ending in a newline.
+std::string_view UserFilesHelp();
 // The user's pictures folder as the system itself knows it (Windows' known folder, wherever the
 // user moved it); empty on Linux, where files reads the XDG user-dirs file instead.
 std::string KnownPicturesFolder();

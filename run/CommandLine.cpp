@@ -1,5 +1,7 @@
 #include "run/CommandLine.h"
 
+#include "platform/UserFolders.h"
+
 #include <charconv>
 #include <optional>
 
@@ -246,11 +248,8 @@ std::string UsageText()
            "  right trigger, right shoulder     raise the speed\n"
            "A joystick without a controller mapping: the stick turns and button 1 fires.\n"
            "\n"
-           "Files:\n"
-           "  $XDG_CONFIG_HOME/volantis/volantis.conf   the settings (~/.config/... when unset);\n"
-           "                                            the game never writes it\n"
-           "  $XDG_STATE_HOME/volantis/state            fullscreen and scale as last left\n"
-           "                                            (~/.local/state/... when unset)\n"
+           "Files:\n" +
+           std::string(UserFilesHelp()) +
            "The command line wins over the settings file, which wins over the state file.\n";
 }
 

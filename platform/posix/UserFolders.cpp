@@ -32,6 +32,14 @@ std::string_view GameFolderName()
     return "volantis";
 }
 
+std::string_view UserFilesHelp()
+{
+    return "  $XDG_CONFIG_HOME/volantis/volantis.conf   the settings (~/.config/... when unset);\n"
+           "                                            the game never writes it\n"
+           "  $XDG_STATE_HOME/volantis/state            fullscreen and scale as last left\n"
+           "                                            (~/.local/state/... when unset)\n";
+}
+
 std::string KnownPicturesFolder()
 {
     return {};

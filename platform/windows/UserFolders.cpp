@@ -42,6 +42,12 @@ std::string_view GameFolderName()
     return "Volantis";
 }
 
+std::string_view UserFilesHelp()
+{
+    return "  %APPDATA%\\Volantis\\volantis.conf          the settings; the game never writes it\n"
+           "  %LOCALAPPDATA%\\Volantis\\state             fullscreen and scale as last left\n";
+}
+
 std::string KnownPicturesFolder()
 {
     PWSTR path = nullptr;

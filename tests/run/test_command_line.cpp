@@ -1,6 +1,8 @@
 // The command line as a pure function: each row an argument list and what it must give.
 #include "run/CommandLine.h"
 
+#include "platform/UserFolders.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -286,9 +288,10 @@ TEST(CommandLine, SettingsFileAndWindowModeOptions)
     const std::string usage = UsageText();
     for (const char* part :
          {"--windowed", "--config FILE", "keypad minus", "keypad plus", "Page Down", "Page Up",
-          "south button", "right trigger", "left shoulder", "volantis/volantis.conf",
-          "XDG_STATE_HOME", "XDG_CONFIG_HOME"})
+          "south button", "right trigger", "left shoulder"})
         EXPECT_NE(usage.find(part), std::string::npos) << part;
+    // Where this system keeps the files (the system's own tests hold those lines).
+    EXPECT_NE(usage.find("Files:\n" + std::string(UserFilesHelp())), std::string::npos);
 }
 
 TEST(CommandLine, FillModeAndRenderer)

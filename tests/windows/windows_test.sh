@@ -11,7 +11,7 @@
 #   audio WAV as Linux's replay;
 # - --clip of the golden flight: a WebM of VP9 1280 x 960 at 50 frames a second and Opus, 750
 #   frames and 15 s, its sound following the game's, its first frame as Linux's clip has it;
-# - --share prints Linux's link; in a real window under Xvfb: the settings file in
+# - --share prints Linux's link, --help the Windows folders; in a real window under Xvfb: the settings file in
 #   %APPDATA%\Volantis read (scale 2: a 1280 x 960 window), the sky shown, a key turns the
 #   aircraft, F12 saves a PNG in the Pictures folder, Escape ends it with exit code 0 and the
 #   state file in %LOCALAPPDATA%\Volantis is written; --play LINK replays the golden trace;
@@ -160,6 +160,10 @@ link=$(run "$game" --share "$golden/flight.input" | tr -d '\r')
 want=$("$linux/volantis" --share "$golden/flight.input")
 [ "$link" = "$want" ] || fail "--share printed '$link', Linux '$want'"
 echo "--share: $link"
+# --help tells where this system keeps the files, in the console the game was started from.
+help=$(run "$game" --help | tr -d '\r')
+grep -qF '%APPDATA%\Volantis\volantis.conf' <<<"$help" && ! grep -q XDG_ <<<"$help" ||
+  fail "--help does not name the Windows folders: $(grep -A3 '^Files:' <<<"$help")"
 
 # --- the real window: the player's folders as Windows has them ---
 prefix=${VOLANTIS_WINE_PREFIXES:-${XDG_CACHE_HOME:-$HOME/.cache}/volantis-windows/wine}/$arch
