@@ -1,9 +1,11 @@
 #pragma once
 
 #include "TestFolder.h"
+#include "files/FlightFiles.h"
 #include "files/InputScriptFile.h"
 #include "flights/InputScript.h"
 #include "platform/UserFolders.h"
+#include "support/StandInEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -43,14 +45,34 @@ protected:
                 others.push_back(entry.path().filename().string());
         return others;
     }
+    // A trace and a recording that name the played flight (or not): each pair is refused before
+    // anything is made, naming the option; the flight stays as it was, and new.csv and
+    // new.input are not left behind.
+    struct TSameFile {
+        std::string Trace, Record, Named;
+    };
+    void ExpectSameFileRefused(const std::string& played, const std::vector<TSameFile>& cases) const
+    {
+        const std::string before = Read(played);
+        for (const TSameFile& c : cases) {
+            try {
+                TFlightFiles files(c.Trace, c.Record, std::cerr, played);
+                ADD_FAILURE() << c.Trace << " and " << c.Record << " accepted";
+            } catch (const EFlightFilesError& e) {
+                EXPECT_TRUE(e.UsageError);
+                EXPECT_EQ(std::string(e.what()), "the flight to play and " + c.Named +
+                                                     " name the same file: " +
+                                                     (c.Named == "--trace" ? c.Trace : c.Record));
+            }
+            EXPECT_EQ(Read(played), before) << c.Trace << " " << c.Record;
+            EXPECT_FALSE(std::filesystem::exists(Path("new.csv")));
+            EXPECT_FALSE(std::filesystem::exists(Path("new.input")));
+        }
+    }
     // A stand-in for getenv.
     static TEnvironment Env(std::map<std::string, std::string> vars)
     {
-        auto shared = std::make_shared<std::map<std::string, std::string>>(std::move(vars));
-        return [shared](const char* name) -> const char* {
-            const auto it = shared->find(name);
-            return it == shared->end() ? nullptr : it->second.c_str();
-        };
+        return StandInEnvironment(std::move(vars));
     }
     // The home, the settings' and the state's folders in the test's folder, as either system
     // names them: the files are then in GameFolder("config") and GameFolder("state").

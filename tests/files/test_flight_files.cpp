@@ -53,27 +53,10 @@ TEST_F(FlightFiles, TheFlightPlayedIsNeverWrittenOver)
 {
     Put("flight.input", "1-10 39\n");
     fs::create_hard_link(Path("flight.input"), Path("hard.input"));
-    struct Case {
-        std::string Trace, Record, Named;
-    };
     const std::string played = Path("flight.input");
-    for (const Case& c : {Case{"", dir_.string() + "/./flight.input", "--record"},
-                          Case{Path("hard.input"), "", "--trace"},
-                          Case{Path("new.csv"), Path("hard.input"), "--record"}}) {
-        try {
-            TFlightFiles files(c.Trace, c.Record, std::cerr, played);
-            ADD_FAILURE() << c.Trace << " and " << c.Record << " accepted";
-        } catch (const EFlightFilesError& e) {
-            EXPECT_TRUE(e.UsageError);
-            EXPECT_EQ(std::string(e.what()),
-                      "the flight to play and " + c.Named +
-                          " name the same file: " + (c.Named == "--trace" ? c.Trace : c.Record));
-        }
-        EXPECT_EQ(Read(played), "1-10 39\n") << c.Trace << " " << c.Record;
-        // Nothing made for a refused flight.
-        EXPECT_FALSE(fs::exists(Path("new.csv")));
-        EXPECT_FALSE(fs::exists(Path("new.input")));
-    }
+    ExpectSameFileRefused(played, {{"", dir_.string() + "/./flight.input", "--record"},
+                                   {Path("hard.input"), "", "--trace"},
+                                   {Path("new.csv"), Path("hard.input"), "--record"}});
     // Other files beside a played flight are made as always.
     TFlightFiles files(Path("new.csv"), Path("new.input"), std::cerr, played);
     EXPECT_TRUE(files.Tracing() && files.Recording());

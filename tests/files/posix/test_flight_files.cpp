@@ -43,25 +43,9 @@ TEST_F(FlightFiles, ALinkAndItsTargetAreOneFile)
 
     Put("flight.input", "1-10 39\n");
     fs::create_symlink(Path("flight.input"), Path("link.input"));
-    struct Case {
-        std::string Trace, Record, Named;
-    };
-    const std::string played = Path("flight.input");
-    for (const Case& c : {Case{Path("new.csv"), Path("sub/../link.input"), "--record"},
-                          Case{Path("link.input"), Path("new.input"), "--trace"}}) {
-        try {
-            TFlightFiles files(c.Trace, c.Record, std::cerr, played);
-            ADD_FAILURE() << c.Trace << " and " << c.Record << " accepted";
-        } catch (const EFlightFilesError& e) {
-            EXPECT_TRUE(e.UsageError);
-            EXPECT_EQ(std::string(e.what()),
-                      "the flight to play and " + c.Named +
-                          " name the same file: " + (c.Named == "--trace" ? c.Trace : c.Record));
-        }
-        EXPECT_EQ(Read(played), "1-10 39\n") << c.Trace << " " << c.Record;
-        EXPECT_FALSE(fs::exists(Path("new.csv")));
-        EXPECT_FALSE(fs::exists(Path("new.input")));
-    }
+    ExpectSameFileRefused(Path("flight.input"),
+                          {{Path("new.csv"), Path("sub/../link.input"), "--record"},
+                           {Path("link.input"), Path("new.input"), "--trace"}});
 }
 
 TEST_F(FlightFiles, ARefusedWriteIsToldOnceAndTheOtherFileGoesOn)

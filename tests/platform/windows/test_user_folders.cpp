@@ -1,21 +1,12 @@
 // The user's folders on Windows: the profile's application data folders when absolute (a drive
 // or a share), and --help's lines naming them.
 #include "platform/UserFolders.h"
+#include "support/StandInEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
-
-namespace {
-TEnvironment From(const std::map<std::string, std::string>& values)
-{
-    return [values](const char* name) -> const char* {
-        const auto found = values.find(name);
-        return found == values.end() ? nullptr : found->second.c_str();
-    };
-}
-} // namespace
 
 TEST(UserFolders, TheProfilesFoldersWhenAbsolute)
 {
@@ -32,8 +23,8 @@ TEST(UserFolders, TheProfilesFoldersWhenAbsolute)
         {{}, "", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ConfigFolder(From(c.Env)), c.Config);
-        EXPECT_EQ(StateFolder(From(c.Env)), c.State);
+        EXPECT_EQ(ConfigFolder(StandInEnvironment(c.Env)), c.Config);
+        EXPECT_EQ(StateFolder(StandInEnvironment(c.Env)), c.State);
     }
     EXPECT_EQ(GameFolderName(), "Volantis");
 }
