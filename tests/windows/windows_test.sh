@@ -119,6 +119,9 @@ echo "the sound: $(stat -c %s "$work/windows.wav") bytes, as on Linux"
 step "--clip of the golden flight"
 probe() { ffprobe -v error -select_streams "$2" -show_entries "$3" -of default=nw=1:nk=1 "$1" | tr '\n' ' '; }
 game=$folder/volantis.exe
+# Over a file of that name, which the clip replaces whole (two files are told apart by their
+# file index, not a stat's inode, which Windows leaves 0).
+echo "an older clip" >"$work/windows.webm"
 run "$game" --clip "$golden/flight.input" "$work/windows.webm" 2>"$work/clip.err" ||
   fail "--clip: $(cat "$work/clip.err")"
 [ "$(probe "$work/windows.webm" v:0 stream=codec_name,width,height,r_frame_rate)" = "vp9 1280 960 50/1 " ] ||
@@ -234,8 +237,10 @@ rm -rf "$appdata" "$localdata"
 # The flight is 3,000 ticks, 15 s at 200 a second; a wait that lasts a window timer's 10 ms
 # instead of the 5 ms asked for plays it in twice that.
 started=$SECONDS
+# With --record beside --trace: two files, told apart by their file index (a stat's inode is 0
+# on Windows, which once made any two the same).
 SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null run "$game" --play "$link" --trace "$work/play.csv" \
-  2>"$work/play.err" & pid=$!
+  --record "$work/play.input" 2>"$work/play.err" & pid=$!
 pids+=("$pid")
 for _ in $(seq 600); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 kill -0 $pid 2>/dev/null && fail "--play LINK still running after 60 s"
@@ -243,7 +248,10 @@ wait $pid || fail "--play LINK: exit code $?: $(cat "$work/play.err")"
 took=$((SECONDS - started))
 tr -d '\r' <"$work/play.csv" | cmp - "$golden/flight.csv" || fail "--play LINK's trace is not the golden one"
 [ $took -le 27 ] || fail "--play LINK played the 15 s flight in $took s: the game runs slow"
-echo "--play LINK: the golden trace, in $took s"
+"$linux/volantis-replay" --ticks 3000 --input "$work/play.input" --trace "$work/replayed.csv" >/dev/null ||
+  fail "--play LINK's recording does not replay: $(head -c 300 "$work/play.input")"
+cmp -s "$work/replayed.csv" "$golden/flight.csv" || fail "--play LINK's recording is not the golden flight"
+echo "--play LINK: the golden trace, in $took s, and its recording the golden flight"
 
 # --- the installer ---
 step "the installer"
