@@ -27,7 +27,7 @@ void TFlightPlayback::Start(TForm1& form, std::int64_t from)
     form.DXTimer->OnTimer = [this, &form, inner = std::move(form.DXTimer->OnTimer)](
                                 TComponent* sender, std::int32_t lagCount) {
         if (tick_ == 0 && !keyFrames_.Kept(0) && form.Player) {
-            KeepKeyFrame(form);
+            KeepKeyFrame(form, 0);
             if (from_ > 0)
                 GoTo(form, from_);
         }
@@ -51,18 +51,18 @@ std::int64_t TFlightPlayback::AfterTick(TForm1& form)
         Finish(form, true);
         return tick_;
     }
-    if (tick_ % TKeyFrames::Interval == 0)
-        KeepKeyFrame(form);
+    KeepKeyFrame(form, tick_);
     input_.HoldTick(tick_ + 1);
     if (tick_ >= LastTick())
         Finish(form, false);
     return tick_;
 }
 
-void TFlightPlayback::KeepKeyFrame(const TForm1& form)
+void TFlightPlayback::KeepKeyFrame(const TForm1& form, std::int64_t tick)
 {
-    if (!keyFrames_.Kept(tick_) && form.Player)
-        keyFrames_.Keep(tick_, CaptureFlightState(form));
+    // Captured only where a frame is due and missing: most ticks are neither.
+    if (tick % TKeyFrames::Interval == 0 && !keyFrames_.Kept(tick) && form.Player)
+        keyFrames_.Keep(tick, CaptureFlightState(form));
 }
 
 void TFlightPlayback::GoTo(TForm1& form, std::int64_t tick)
@@ -71,7 +71,7 @@ void TFlightPlayback::GoTo(TForm1& form, std::int64_t tick)
         return;
     tick = std::clamp<std::int64_t>(tick, 0, LastTick());
     if (tick_ == 0)
-        KeepKeyFrame(form);
+        KeepKeyFrame(form, 0);
     std::int64_t at = 0;
     const TFlightState* key = keyFrames_.AtOrBefore(tick, at);
     if (!key)
@@ -83,8 +83,7 @@ void TFlightPlayback::GoTo(TForm1& form, std::int64_t tick)
         form, at + 1, tick, [this](std::int64_t t) { input_.HoldTick(t); },
         [this, &form](std::int64_t t) {
             tick_ = t;
-            if (t % TKeyFrames::Interval == 0)
-                KeepKeyFrame(form);
+            KeepKeyFrame(form, t);
         });
     input_.SetWatching(true);
     tick_ = tick;
@@ -115,11 +114,7 @@ void TFlightPlayback::PrepareKeyFrames(TForm1& form, std::int64_t ticks)
     input_.SetWatching(false);
     RunUnseenTicks(
         form, at + 1, until, [this](std::int64_t t) { input_.HoldTick(t); },
-        [this, &form](std::int64_t t) {
-            if (t % TKeyFrames::Interval == 0 && !keyFrames_.Kept(t))
-                keyFrames_.Keep(t, CaptureFlightState(form));
-        },
-        TShotsAfterwards::Leave);
+        [this, &form](std::int64_t t) { KeepKeyFrame(form, t); }, TShotsAfterwards::Leave);
     RestoreFlightState(form, moment);
     input_.SetWatching(true);
     input_.HoldTick(tick_ + 1);

@@ -66,7 +66,8 @@ public:
 
 private:
     void Finish(TForm1& form, bool handedOver);
-    void KeepKeyFrame(const TForm1& form);
+    // Keeps the state after that tick when a key frame falls there and is not kept yet.
+    void KeepKeyFrame(const TForm1& form, std::int64_t tick);
 
     TPlaybackInput input_;
     bool goOn_;
